@@ -1,0 +1,1 @@
+// Replaced by the look-and-feel sources.

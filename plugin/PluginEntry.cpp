@@ -1,0 +1,6 @@
+#include "LexameterProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new LexameterProcessor();
+}
