@@ -34,7 +34,8 @@ TEST (Measurement, ReadingBackTruncatesIntsAndThresholdsBools)
         { 2, 1.9f, 1.0f },   // int: truncated toward zero
         { 14, -1.9f, -1.0f },
         { 0, std::numeric_limits<float>::quiet_NaN(), 0.0f },
-        { 2, std::numeric_limits<float>::infinity(), 2.0e9f },
+        { 2, std::numeric_limits<float>::infinity(), 0.0f },   // not a number: missing
+        { 2, 3.0e9f, 2.0e9f },                                   // out of range: clamped
     };
 
     for (const auto& row : rows)
