@@ -1,0 +1,48 @@
+#pragma once
+
+namespace Lexameter
+{
+
+/** Estimates the largest absolute value the signal reaches between samples by oversampling it
+    eight times with a fixed polyphase interpolation filter. Fed one frame at a time by a single
+    thread (the audio thread or one file worker); allocates nothing and takes no lock. */
+class TruePeakDetector
+{
+public:
+    static constexpr int numPhases = 8;
+    static constexpr int numTaps = 48;        // taps per phase
+    static constexpr int maxChannels = 2;
+
+    /** Builds the filter and starts from silence. */
+    TruePeakDetector();
+
+    /** Clears the history of both channels and the running maximum; the filter stays. */
+    void reset() noexcept;
+
+    /** Takes one sample frame; numChannels is 1 or 2, and with 1 only left is used. */
+    void process (float left, float right, int numChannels) noexcept;
+
+    /** Largest absolute oversampled value since the last reset, linear (0 after a reset). */
+    float getMaximum() const noexcept { return maxAbs; }
+
+    /** Tap k of phase p of the filter, as used by process(). */
+    float getTap (int phase, int k) const noexcept { return kernel[phase][k]; }
+
+private:
+    float kernel[numPhases][numTaps];
+    float history[maxChannels][2 * numTaps];  // each sample stored twice, at i and i + 48
+    int writeIndex = 0;                       // position of the next input sample, 0 to 47
+    float maxAbs = 0.0f;                      // linear
+
+    // The same filter ordered by tap, one row of eight phases per tap, so that the eight phases
+    // can be computed side by side with each phase still summed in order of k.
+    alignas (16) float kernelByTap[numTaps][numPhases];
+    double largestAbsSum = 0.0;                 // largest sum of absolute taps over the phases
+    float windowMax[maxChannels] {};            // largest |x| of the 48 newest inputs, per channel
+    int windowMaxAge[maxChannels] {};           // frames since windowMax entered the window
+
+    void processChannel (int channel, float x, float& frameMax) noexcept;
+    float findWindowMax (int channel) const noexcept;
+};
+
+} // namespace Lexameter
