@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the program; files and folders named
+# after the command are checked.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+"$top/scripts/setup.sh"
+"$top/scripts/build.sh"
+
+args=()
+for path in "$@"; do
+    args+=("$(realpath -- "$path")")
+done
+exec "$top/build/app/Lexameter" "${args[@]}"
