@@ -1,1 +1,0 @@
-// Replaced by the look-and-feel sources.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdint>
+
+namespace Lexameter::test
+{
+
+/** Writes a long 16-bit WAV of speech-like material (bursts of noise near rmsDb with occasional
+    peaks near peakDb, pauses of room tone at roomToneDb) block by block, so that an hour-long file
+    never has to fit in memory. The file is written under a temporary name and renamed when complete,
+    so an interrupted run leaves no truncated file. Returns false when it could not be written. */
+bool writeLongSpeechLikeWav (const juce::File& file, double seconds, double sampleRate = 44100.0,
+                             int channels = 2, double rmsDb = -20.0, double peakDb = -3.0,
+                             double roomToneDb = -65.0, uint32_t seed = 7);
+
+/** The same file, made only when it is missing or has another length; for benchmark caches. */
+bool ensureLongSpeechLikeWav (const juce::File& file, double seconds, double sampleRate = 44100.0, int channels = 2);
+
+} // namespace Lexameter::test
