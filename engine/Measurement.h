@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace juce { class XmlElement; }
+
 namespace Lexameter
 {
 
@@ -62,6 +64,14 @@ struct PassResult
     Measurement measurement;
     int64_t finishedAt = 0;         // milliseconds since 1970; 0 while the pass runs
     std::shared_ptr<History> history;
+
+    /** The saved state's LastExport element, with a Map child when there is a history.
+        Defined with the processor's saved state. */
+    std::unique_ptr<juce::XmlElement> createXml() const;
+
+    /** Reads a LastExport element: missing attributes take their defaults, non-finite values
+        count as missing, arrays that cannot be decoded give no values. */
+    static PassResult fromXml (const juce::XmlElement& lastExport);
 };
 
 } // namespace Lexameter
