@@ -42,7 +42,7 @@ private:
     int windowMaxAge[maxChannels] {};           // frames since windowMax entered the window
 
     void processChannel (int channel, float x, float& frameMax) noexcept;
-    float findWindowMax (int channel) const noexcept;
+    void findWindowMax (int channel) noexcept;
 };
 
 } // namespace Lexameter

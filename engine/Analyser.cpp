@@ -1,0 +1,291 @@
+#include "Analyser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace Lexameter
+{
+
+namespace
+{
+    constexpr double silencePower = 1.0e-9;          // a 20 ms block below this is digital silence
+    constexpr float eventThreshold = 0.70794576f;    // −3 dBFS
+    constexpr int minGapBlocks = 13;                 // 0.26 s of silence between sounds counts as a gap
+    constexpr double blockSeconds = 0.02;
+
+    // Frame counts from a time and a rate; a rate that is not a number gives 0 instead of an undefined cast.
+    int64_t roundHalfAway (double x) noexcept
+    {
+        return x > 0.0 ? (int64_t) std::round (std::min (x, 1.0e15)) : 0;
+    }
+
+    int64_t truncate (double x) noexcept
+    {
+        return x > 0.0 ? (int64_t) std::min (x, 1.0e15) : 0;
+    }
+}
+
+Analyser::Analyser()
+{
+    reset();
+}
+
+void Analyser::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    blockLength = (int) std::max<int64_t> (1, roundHalfAway (sampleRate * 0.02));
+    windowLength = (int) std::max<int64_t> (1, roundHalfAway (sampleRate * 0.1));
+    reset();
+}
+
+void Analyser::reset() noexcept
+{
+    totalPower = 0.0;
+    windowPower = 0.0;
+    noiseFloorPower = -1.0;
+    windowFrames = 0;
+    windowsStored = 0;
+    windowIndex = 0;
+    std::fill (std::begin (windowMeans), std::end (windowMeans), 0.0);
+    truePeak.reset();
+
+    blockPower = 0.0;
+    samplePeak = 0.0f;
+    framesProcessed = 0;
+    blockFrames = 0;
+    headBlockCount = 0;
+    tailBlockCount = 0;
+    tailBlockIndex = 0;
+    atStart = true;
+    silentRun = 0;
+    gapBlocks = 0;
+    leadingSilentBlocks = 0;
+    channels = 0;
+    channelsDiffer = false;
+
+    history.numBins = 0;
+    history.binSeconds = 0.1;
+    history.numEvents = 0;
+    history.eventsTotal = 0;
+
+    binPower = 0.0;
+    binPeak = 0.0f;
+    binFrames = 0;
+    samplesPerBin = std::max<int64_t> (1, roundHalfAway (sampleRate * 0.1));
+    lastOverFrame = -1;
+}
+
+void Analyser::process (float left, float right, int numChannels) noexcept
+{
+    const bool stereo = numChannels >= 2;
+    const double l = left, r = right;
+    const double p = stereo ? (l * l + r * r) * 0.5 : l * l;
+
+    totalPower += p;
+    windowPower += p;
+
+    if (++windowFrames >= windowLength)
+        closeWindow();
+
+    channels = numChannels;
+
+    if (stereo && ! channelsDiffer && std::abs (left - right) > 0.0f)
+        channelsDiffer = true;
+
+    truePeak.process (left, right, numChannels);
+
+    const float framePeak = stereo ? std::max (std::abs (left), std::abs (right)) : std::abs (left);
+    samplePeak = std::max (samplePeak, framePeak);
+    blockPower += p;
+
+    binPower += p;
+    binPeak = std::max (binPeak, framePeak);
+
+    if (++binFrames >= samplesPerBin)
+        closeBin();
+
+    if (framePeak > eventThreshold)
+    {
+        if (lastOverFrame < 0 || framesProcessed - lastOverFrame > truncate (sampleRate * 0.5))
+        {
+            if (history.numEvents < History::maxEvents)
+            {
+                history.eventSeconds[history.numEvents] = (float) ((double) framesProcessed / sampleRate);
+                history.eventPeak[history.numEvents] = framePeak;
+                ++history.numEvents;
+            }
+
+            ++history.eventsTotal;
+        }
+        else if (history.numEvents > 0 && history.eventsTotal == history.numEvents)
+        {
+            auto& last = history.eventPeak[history.numEvents - 1];
+            last = std::max (last, framePeak);
+        }
+
+        lastOverFrame = framesProcessed;
+    }
+
+    ++framesProcessed;
+
+    if (++blockFrames >= blockLength)
+        closeBlock();
+}
+
+void Analyser::closeWindow() noexcept
+{
+    windowMeans[windowIndex] = windowPower / windowLength;
+    windowPower = 0.0;
+    windowFrames = 0;
+    windowIndex = (windowIndex + 1) % numWindowMeans;
+    windowsStored = std::min (windowsStored + 1, numWindowMeans);
+
+    if (windowsStored < numWindowMeans)
+        return;
+
+    // The loudest of five consecutive windows stands for the stretch, so a stretch with any
+    // sound in it cannot pass for room tone.
+    double m = 0.0;
+    for (const auto mean : windowMeans)
+        m = std::max (m, mean);
+
+    if (m > silencePower && (noiseFloorPower < 0.0 || m < noiseFloorPower))
+        noiseFloorPower = m;
+}
+
+void Analyser::closeBlock() noexcept
+{
+    const double mean = blockPower / blockLength;
+    blockPower = 0.0;
+    blockFrames = 0;
+
+    if (headBlockCount < maxStoredBlocks)
+        headBlocks[headBlockCount++] = (float) mean;
+
+    tailBlocks[tailBlockIndex] = (float) mean;
+    tailBlockIndex = (tailBlockIndex + 1) % maxStoredBlocks;
+    tailBlockCount = std::min (tailBlockCount + 1, maxStoredBlocks);
+
+    if (mean < silencePower)
+    {
+        ++silentRun;
+        return;
+    }
+
+    if (atStart)
+        leadingSilentBlocks = silentRun;
+    else if (silentRun >= minGapBlocks)
+        gapBlocks += silentRun;
+
+    atStart = false;
+    silentRun = 0;
+}
+
+void Analyser::closeBin() noexcept
+{
+    if (history.numBins == History::maxBins)
+    {
+        for (int i = 0; i < History::maxBins / 2; ++i)
+        {
+            history.power[i] = (history.power[2 * i] + history.power[2 * i + 1]) * 0.5f;
+            history.peak[i] = std::max (history.peak[2 * i], history.peak[2 * i + 1]);
+        }
+
+        samplesPerBin *= 2;
+        history.binSeconds *= 2.0;
+        history.numBins = History::maxBins / 2;
+
+        // The open bin is as long as an old bin only; it goes on collecting until it is as long
+        // as the merged ones.
+        return;
+    }
+
+    history.power[history.numBins] = (float) (binPower / (double) binFrames);
+    history.peak[history.numBins] = binPeak;
+    ++history.numBins;
+
+    binPower = 0.0;
+    binPeak = 0.0f;
+    binFrames = 0;
+}
+
+Measurement Analyser::getMeasurement() const noexcept
+{
+    Measurement m;
+
+    m.seconds = (float) ((double) framesProcessed / sampleRate);
+    m.rms = framesProcessed > 0 && totalPower > 0.0 ? (float) (10.0 * std::log10 (totalPower / (double) framesProcessed))
+                                                    : -100.0f;
+    m.noise = noiseFloorPower > 0.0 ? (float) (10.0 * std::log10 (noiseFloorPower)) : -100.0f;
+
+    const float trueMax = truePeak.getMaximum();
+    m.truePeak = samplePeak > 0.0f && trueMax > 0.0f ? 20.0f * std::log10 (std::max (1.0e-6f, trueMax)) : -100.0f;
+    m.peak = samplePeak > 0.0f ? 20.0f * std::log10 (std::max (1.0e-6f, samplePeak)) : -100.0f;
+
+    m.gapSilence = (float) ((double) gapBlocks * blockSeconds);
+    m.channels = channels;
+    m.sameChannels = channels >= 2 && ! channelsDiffer;
+    m.sampleRate = (float) sampleRate;
+
+    if (m.rms <= -99.0f)
+        return m;
+
+    // Digital silence would pass for a perfect noise floor; a floor close to the level
+    // with enough of it in the stream cannot be trusted.
+    const auto silentBlocks = (double) (silentRun + leadingSilentBlocks + gapBlocks);
+    if (m.noise > m.rms - 15.0f && silentBlocks * blockSeconds >= 0.5)
+    {
+        m.noise = -100.0f;
+        m.noiseGated = true;
+    }
+
+    findRoomTone (m);
+    return m;
+}
+
+void Analyser::findRoomTone (Measurement& m) const noexcept
+{
+    const float thresholdDb = std::max (m.rms - 30.0f, m.noise + 10.0f);
+    const double threshold = std::pow (10.0, (double) thresholdDb / 10.0);
+    const auto isSilent = [] (float power) { return (double) power < silencePower; };
+
+    int silentBefore = 0;
+    for (int i = 0; i < headBlockCount; ++i)
+    {
+        if ((double) headBlocks[i] > threshold)
+        {
+            m.head = (float) (i * blockSeconds);
+            m.headSilent = i > 0 && 2 * silentBefore >= i;
+            silentBefore = -1;
+            break;
+        }
+
+        if (isSilent (headBlocks[i]))
+            ++silentBefore;
+    }
+
+    if (silentBefore >= 0 && headBlockCount == maxStoredBlocks)
+        m.head = 30.0f;
+
+    int silentAfter = 0;
+    for (int j = 0; j < tailBlockCount; ++j)
+    {
+        const float power = tailBlocks[(tailBlockIndex - 1 - j + maxStoredBlocks) % maxStoredBlocks];
+
+        if ((double) power > threshold)
+        {
+            m.tail = (float) ((double) blockFrames / sampleRate + j * blockSeconds);
+            m.tailSilent = j > 0 && 2 * silentAfter >= j;
+            return;
+        }
+
+        if (isSilent (power))
+            ++silentAfter;
+    }
+
+    if (tailBlockCount == maxStoredBlocks)
+        m.tail = 30.0f;
+}
+
+} // namespace Lexameter

@@ -1,0 +1,310 @@
+#include "TruePeakDetector.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#if defined (__SSE2__)
+ #include <xmmintrin.h>
+#endif
+
+using namespace Lexameter;
+
+namespace
+{
+
+/** The detector in its plainest form: every phase summed product by product, every frame. */
+class ReferenceDetector
+{
+public:
+    ReferenceDetector()
+    {
+        const double pi = 3.14159265358979323846;
+        for (int i = 0; i < 384; ++i)
+        {
+            const double x = (i - 191.5) * 0.125;
+            const double s = std::abs (x) < 1e-9 ? 1.0 : std::sin (pi * x) / (pi * x);
+            const double theta = 2.0 * pi * i / 383.0;
+            const double w = 0.35875 - 0.48829 * std::cos (theta) + 0.14128 * std::cos (2 * theta) - 0.01168 * std::cos (3 * theta);
+            kernel[i % 8][i / 8] = (float) (w * s);
+        }
+        for (auto& phase : kernel)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < 48; ++k)
+                sum = sum + phase[k];
+            for (int k = 0; k < 48; ++k)
+                phase[k] = phase[k] / sum;
+        }
+    }
+
+    /** Returns the largest |output| of this frame. */
+    float process (float left, float right, int numChannels)
+    {
+        float m = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float x = c == 0 ? left : right;
+            history[c][writeIndex] = x;
+            history[c][writeIndex + 48] = x;
+            for (int p = 0; p < 8; ++p)
+            {
+                float y = 0.0f;
+                for (int k = 0; k < 48; ++k)
+                {
+                    const float product = kernel[p][k] * history[c][writeIndex + 48 - k];
+                    y = y + product;
+                }
+                m = std::max (m, std::abs (y));
+            }
+        }
+        writeIndex = (writeIndex + 1) % 48;
+        maxAbs = std::max (maxAbs, m);
+        return m;
+    }
+
+    float kernel[8][48];
+    float history[2][96] {};
+    int writeIndex = 0;
+    float maxAbs = 0.0f;
+};
+
+struct Frame { float left, right; int channels; };
+
+void expectSameAsReference (const std::vector<Frame>& frames, bool expectOutput = true)
+{
+    TruePeakDetector fast;
+    ReferenceDetector reference;
+
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        const auto& f = frames[i];
+        fast.process (f.left, f.right, f.channels);
+        reference.process (f.left, f.right, f.channels);
+
+        const float a = fast.getMaximum(), b = reference.maxAbs;
+        if (std::memcmp (&a, &b, sizeof (float)) != 0)
+        {
+            ADD_FAILURE() << "frame " << i << ": " << a << " differs from " << b;
+            return;
+        }
+    }
+    if (expectOutput)
+    {
+        EXPECT_GT (fast.getMaximum(), 0.0f);
+    }
+}
+
+std::vector<Frame> randomFrames (size_t count, uint32_t seed, float scale)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> u (-1.0f, 1.0f);
+    std::vector<Frame> frames (count);
+    for (auto& f : frames)
+        f = { u (rng) * scale, u (rng) * scale, 2 };
+    return frames;
+}
+
+/** Windows that drive one phase to exactly its largest possible output, at slowly drifting
+    scales around the running maximum, so that skipping must decide on a hair's breadth. */
+std::vector<Frame> worstCaseFrames (const TruePeakDetector& detector, uint32_t seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_int_distribution<int> phaseOf (0, 7);
+    std::uniform_real_distribution<float> drift (-3.0e-7f, 3.0e-7f);
+    std::vector<Frame> frames;
+
+    for (int round = 0; round < 400; ++round)
+    {
+        const int p = phaseOf (rng);
+        const float scale = 0.9f * (1.0f + drift (rng) * (float) (round % 7));
+        // newest sample meets tap 0, so the window is written oldest (tap 47) first
+        for (int k = 47; k >= 0; --k)
+        {
+            const float v = std::copysign (scale, detector.getTap (p, k));
+            frames.push_back ({ v, round % 3 == 0 ? -v : v * 0.999999f, round % 5 == 0 ? 1 : 2 });
+        }
+    }
+    return frames;
+}
+
+} // namespace
+
+TEST (TruePeakDetector, KernelIsBuiltAsDescribed)
+{
+    TruePeakDetector detector;
+    ReferenceDetector reference;
+    float largest = 0.0f;
+    for (int p = 0; p < 8; ++p)
+        for (int k = 0; k < 48; ++k)
+        {
+            EXPECT_EQ (detector.getTap (p, k), reference.kernel[p][k]) << "phase " << p << " tap " << k;
+            largest = std::max (largest, detector.getTap (p, k));
+        }
+    EXPECT_NEAR (largest, 0.99355f, 0.000005f);
+}
+
+TEST (TruePeakDetector, SingleFullScaleSampleGivesTheLargestTap)
+{
+    TruePeakDetector detector;
+    detector.process (1.0f, 0.0f, 2);
+    for (int i = 0; i < 100; ++i)
+        detector.process (0.0f, 0.0f, 2);
+    EXPECT_NEAR (detector.getMaximum(), 0.99355f, 0.000005f);
+}
+
+TEST (TruePeakDetector, QuarterRateSineBetweenItsSamples)
+{
+    // sampled at ±45° of its phase, every sample is 0.5 · √½ ≈ 0.354
+    const auto sample = [] (int n) { return (float) (0.5 * std::sin (M_PI * 0.5 * n + M_PI * 0.25)); };
+    EXPECT_NEAR (sample (0), 0.35355f, 0.00001f);
+
+    // Once the filter's 48-sample history is full, every output lies within 1 % of 0.5.
+    ReferenceDetector reference;
+    TruePeakDetector detector;
+    float steadyMax = 0.0f;
+    for (int n = 0; n < 4000; ++n)
+    {
+        const float m = reference.process (sample (n), 0.0f, 1);
+        detector.process (sample (n), 0.0f, 1);
+        if (n >= 47)
+            steadyMax = std::max (steadyMax, m);
+    }
+    EXPECT_NEAR (steadyMax, 0.5f, 0.005f);
+
+    // Started abruptly from silence, the onset rings higher than the steady state.
+    EXPECT_GT (detector.getMaximum(), steadyMax);
+    EXPECT_EQ (detector.getMaximum(), reference.maxAbs);
+
+    // Faded in, it never rings, and the detector reads the steady level.
+    TruePeakDetector faded;
+    for (int n = 0; n < 20000; ++n)
+    {
+        const float fade = n < 10000 ? (float) (0.5 - 0.5 * std::cos (M_PI * n / 10000.0)) : 1.0f;
+        faded.process (sample (n) * fade, 0.0f, 1);
+    }
+    EXPECT_NEAR (faded.getMaximum(), 0.5f, 0.005f);
+}
+
+TEST (TruePeakDetector, ResetAndSilence)
+{
+    TruePeakDetector detector;
+    detector.process (0.8f, -0.9f, 2);
+    EXPECT_GT (detector.getMaximum(), 0.0f);
+
+    detector.reset();
+    EXPECT_EQ (detector.getMaximum(), 0.0f);
+    for (int i = 0; i < 1000; ++i)
+        detector.process (0.0f, 0.0f, 2);
+    EXPECT_EQ (detector.getMaximum(), 0.0f);
+}
+
+TEST (TruePeakDetector, ChannelsTakenIntoAccount)
+{
+    const auto run = [] (float leftGain, float rightGain, int channels)
+    {
+        TruePeakDetector detector;
+        for (int n = 0; n < 2000; ++n)
+        {
+            const auto s = (float) std::sin (0.3 * n);
+            detector.process (s * leftGain, s * rightGain, channels);
+        }
+        return detector.getMaximum();
+    };
+
+    EXPECT_EQ (run (0.5f, 0.0f, 1), run (0.5f, 0.9f, 1));     // one channel: right is ignored
+    EXPECT_EQ (run (0.5f, 0.9f, 2), run (0.9f, 0.0f, 1));     // two: the larger one decides
+    EXPECT_EQ (run (0.9f, 0.5f, 2), run (0.9f, 0.0f, 1));
+}
+
+TEST (TruePeakDetector, SameAsPlainFormOnRandomSignals)
+{
+    struct Row { const char* name; float scale; uint32_t seed; };
+    const Row rows[] = {
+        { "full scale", 1.0f, 1 },
+        { "speech level", 0.1f, 2 },
+        { "quiet", 1.0e-4f, 3 },
+        { "denormal", 1.0e-39f, 4 },
+        { "smallest denormals", 8.0e-45f, 5 },
+        { "beyond full scale", 4.0f, 6 },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        expectSameAsReference (randomFrames (30000, row.seed, row.scale));
+    }
+}
+
+TEST (TruePeakDetector, SameAsPlainFormOnAdversarialSignals)
+{
+    TruePeakDetector probe;
+
+    SCOPED_TRACE ("worst-case windows");
+    expectSameAsReference (worstCaseFrames (probe, 11));
+
+    // A decaying signal makes the window's largest value leave over and over.
+    std::vector<Frame> decaying;
+    for (int n = 0; n < 20000; ++n)
+    {
+        const auto v = (float) (std::exp (-n / 3000.0) * (n % 2 == 0 ? 1.0 : -0.98));
+        decaying.push_back ({ v, v * 0.5f, 2 });
+    }
+    expectSameAsReference (decaying);
+
+    // Bursts that rise by one float step at a time around the running maximum.
+    std::vector<Frame> creeping;
+    float level = 0.5f;
+    for (int burst = 0; burst < 300; ++burst)
+    {
+        for (int n = 0; n < 60; ++n)
+        {
+            const float v = n % 2 == 0 ? level : -level;
+            creeping.push_back ({ v, n == 30 ? -1.0f : 0.0f, burst % 2 == 0 ? 1 : 2 });
+        }
+        level = std::nextafter (level, 1.0f);
+    }
+    expectSameAsReference (creeping);
+
+    // Full-scale square waves, silence, and channel counts changing on the way.
+    std::vector<Frame> mixed;
+    for (int n = 0; n < 20000; ++n)
+    {
+        const float square = (n / 7) % 2 == 0 ? 1.0f : -1.0f;
+        const bool quiet = (n / 500) % 3 == 2;
+        mixed.push_back ({ quiet ? 0.0f : square, quiet ? 1.0e-41f : -square, (n / 333) % 2 == 0 ? 2 : 1 });
+    }
+    expectSameAsReference (mixed);
+}
+
+TEST (TruePeakDetector, SameAsPlainFormAroundValuesThatAreNotNumbers)
+{
+    auto frames = randomFrames (3000, 21, 0.3f);
+    frames[1000].left = std::numeric_limits<float>::quiet_NaN();
+    frames[1600].right = std::numeric_limits<float>::quiet_NaN();
+    expectSameAsReference (frames);
+
+    frames[2500].left = std::numeric_limits<float>::infinity();
+    expectSameAsReference (frames);
+}
+
+#if defined (__SSE2__)
+TEST (TruePeakDetector, SameAsPlainFormWithDenormalsFlushed)
+{
+    // The audio thread runs with denormals flushed to zero; the shortcut must hold there too.
+    const auto saved = _mm_getcsr();
+    _mm_setcsr (saved | 0x8040);
+
+    for (const float scale : { 1.0e-37f, 1.0e-39f, 1.0f })
+    {
+        SCOPED_TRACE (scale);
+        expectSameAsReference (randomFrames (20000, 31, scale), scale > 1.0e-38f);
+    }
+
+    _mm_setcsr (saved);
+}
+#endif
