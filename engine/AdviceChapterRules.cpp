@@ -1,0 +1,87 @@
+#include "AdviceRules.h"
+
+#include "TextFormat.h"
+
+#include <cmath>
+
+namespace Lexameter
+{
+
+void addRoomToneAdvice (Advice& advice, float seconds, bool atStart, int pairIndex, int shortIndex)
+{
+    // Below 0 means no room tone was found for this end; NaN and infinity count as not found too.
+    if (! std::isfinite (seconds) || seconds < 0.0f)
+        return;
+
+    const auto rounded = roundToTenth (seconds);
+    const juce::String place (atStart ? "the start" : "the end");
+
+    advice.checks[(size_t) pairIndex] = true;
+    advice.checks[(size_t) pairIndex + 1] = rounded <= 5.0f;
+
+    if (rounded > 5.0f)
+    {
+        juce::StringArray lines;
+
+        // 30 s is what the analyser reports when no voice came within the first or last 30 s.
+        if (rounded >= 30.0f)
+            lines.add ("Trim " + place + ": there's no voice in " + (atStart ? "the first" : "the last") + " 30 s.");
+        else
+            lines.add ("Trim " + formatSeconds (rounded - 3.0f) + " from " + place + ".");
+
+        if (! atStart)
+            lines.add ("A bounce tail counts too.");
+
+        advice.addItem (Advice::toFix, "Too much room tone at " + place + ": " + formatSeconds (rounded) + " (ACX: 5 s at most)", lines);
+    }
+    else if (rounded < 1.0f)
+    {
+        advice.checks[(size_t) shortIndex] = true;
+        advice.addItem (Advice::note, "Short room tone at " + place + ": " + formatSeconds (rounded) + " (ACX recommends 1 to 5 s)",
+                        { "Add " + formatSeconds (1.5f - rounded) + " of room tone at " + place + " (silence is fine)." });
+    }
+}
+
+namespace adviceRules
+{
+
+void addLengthAdvice (Advice& advice, const Measurement& measurement)
+{
+    advice.checks[Advice::lengthMeasured] = true;
+    advice.checks[Advice::lengthPasses] = measurement.seconds <= 7200.0f;
+
+    if (advice.checks[Advice::lengthPasses])
+        return;
+
+    const auto minutes = juce::roundToInt ((double) (measurement.seconds / 60.0f));
+    advice.addItem (Advice::toFix, "Too long: " + juce::String (minutes) + " minutes (ACX: 120 at most)",
+                    { "Split this chapter into two files." });
+}
+
+void addEditedSilenceAdvice (Advice& advice, const Measurement& measurement)
+{
+    const auto silentGaps = measurement.gapSilence >= 0.5f;
+
+    if (! silentGaps && ! measurement.noiseGated)
+        return;
+
+    advice.checks[Advice::soundsEdited] = true;
+
+    juce::StringArray lines { "It sounds like an edit: ACX wants room tone throughout." };
+
+    if (measurement.noiseGated)
+        lines.add ("It passes, but hides how quiet your room really is.");
+
+    lines.add ("On your gate, set the range, not its threshold, to about " + formatWholeDb (-12.0f) + ".");
+    lines.add ("In Logic's Noise Gate that's the Reduction slider (it starts at " + formatWholeDb (-100.0f) + ").");
+
+    advice.addItem (Advice::note,
+                    silentGaps ? "Dead silence between words: " + formatSeconds (measurement.gapSilence) + " of the gaps"
+                               : juce::String ("Dead silence between words: every pause"),
+                    lines);
+
+    advice.items.back().r88Lines = juce::StringArray { "EXPANDER: turn RANGE down from FULL to about 12 dB." };
+}
+
+} // namespace adviceRules
+} // namespace Lexameter
