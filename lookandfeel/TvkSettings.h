@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/** Small per-user preferences shared by all of the maker's products, in one XML properties file:
+    "Window.settings" in the folder "tvkaudio" of the user's application data (on Linux the
+    configuration folder, $XDG_CONFIG_HOME or else ~/.config). Keys are name + "." + product.
+    Message thread. */
+namespace tvk::settings
+{
+
+/** The options every settings file object is made with. */
+juce::PropertiesFile::Options getOptions();
+
+/** Where the settings file lives for the current user. */
+juce::File getSettingsFile();
+
+/** The one shared settings file object of the process, made on first call and kept until the
+    process ends. */
+juce::PropertiesFile* getUserSettings();
+
+/** A new settings file object reading the same file, owned by the caller. */
+juce::PropertiesFile* createPropertiesFile();
+
+/** The key of a preference: name + "." + scope. */
+juce::String makeKey (const juce::String& scope, const juce::String& name);
+
+/** The preference from the shared file, or the default when it holds no value for it. */
+bool getBool (const juce::String& scope, const juce::String& name, bool defaultValue);
+
+/** Stores the preference in the shared file and writes the file at once; writes nothing when the
+    stored value is already right. */
+void setBool (const juce::String& scope, const juce::String& name, bool value);
+
+/** getBool on the given settings file object. */
+bool getBool (juce::PropertiesFile& file, const juce::String& scope, const juce::String& name, bool defaultValue);
+
+/** setBool on the given settings file object. */
+void setBool (juce::PropertiesFile& file, const juce::String& scope, const juce::String& name, bool value);
+
+} // namespace tvk::settings
