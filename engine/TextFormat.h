@@ -2,10 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+// Every number the user reads in words goes through these. All are pure and safe on any thread.
 namespace Lexameter
 {
 
-/** A level or time rounded to a tenth in single precision, halves away from zero. Any thread. */
+/** A level or time rounded to a tenth in single precision, halves away from zero. */
 float roundToTenth (float value) noexcept;
 
 /** A level such as "−18.3 dB" or "+2.0 dB": a tenth, a sign unless it reads zero. −100 is "−100.0 dB". */
