@@ -1,0 +1,530 @@
+#include "FileCheck.h"
+#include "Mpg123AudioFormat.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Lexameter;
+using namespace Lexameter::test;
+
+namespace
+{
+    const juce::String unreadable ("Couldn't read this file.");
+    const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+
+    bool keepGoing (float) { return true; }
+
+    FileResult check (const juce::File& file) { return checkFile (file, keepGoing); }
+
+    double sineRmsDb (double amplitude) { return 20.0 * std::log10 (amplitude / std::sqrt (2.0)); }
+
+    /** A WAV of any channel count; channel c holds a sine of amplitudes[c]. */
+    bool writeMultichannelWav (const juce::File& file, double sampleRate, double seconds, const std::vector<double>& amplitudes)
+    {
+        const auto frames = (int) std::lround (sampleRate * seconds);
+        const auto channels = (int) amplitudes.size();
+        juce::AudioBuffer<float> buffer (channels, frames);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                buffer.setSample (c, i, (float) (amplitudes[(size_t) c] * std::sin (2.0 * M_PI * 440.0 * (c + 1) * i / sampleRate)));
+
+        file.deleteFile();
+        auto stream = file.createOutputStream();
+        if (stream == nullptr)
+            return false;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, 24, {}, 0));
+        if (writer == nullptr)
+            return false;
+
+        stream.release();
+        return writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+    }
+
+    /** MPEG-1 Layer III frames of 128 kbps at 44100 Hz with empty side information: silence. */
+    juce::MemoryBlock silentFrames (int count, bool mpeg1 = true)
+    {
+        juce::MemoryBlock data;
+        for (int i = 0; i < count; ++i)
+        {
+            juce::MemoryBlock frame (mpeg1 ? 417 : 208, true);
+            auto* bytes = static_cast<uint8_t*> (frame.getData());
+            bytes[0] = 0xff;
+            bytes[1] = mpeg1 ? 0xfb : 0xf3;
+            bytes[2] = mpeg1 ? 0x90 : 0x80;   // 128 kbps at 44.1 kHz, or 64 kbps at 22.05 kHz
+            data.append (frame.getData(), frame.getSize());
+        }
+        return data;
+    }
+
+    void writeBytes (const juce::File& file, const juce::MemoryBlock& data)
+    {
+        ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+    }
+
+    void expectUnreadable (const FileResult& r)
+    {
+        EXPECT_EQ (r.error, unreadable);
+        EXPECT_EQ (r.info.sampleRate, 0.0f);
+        EXPECT_EQ (r.info.channels, 0);
+        EXPECT_EQ (r.measurement.toFloats(), Measurement().toFloats());
+        EXPECT_EQ (r.history, nullptr);
+    }
+
+    void expectMeasuredFile (const FileResult& r)
+    {
+        EXPECT_TRUE (r.error.isEmpty());
+        EXPECT_EQ (r.measurement.kind, Measurement::exported);
+        EXPECT_TRUE (r.measurement.finished);
+        EXPECT_EQ (r.measurement.pass, 0);
+        EXPECT_EQ (r.measurement.startSeconds, -1.0f);
+        EXPECT_NE (r.history, nullptr);
+    }
+}
+
+//==============================================================================
+TEST (FileInfo, TypeNames)
+{
+    const std::pair<int, const char*> rows[] = {
+        { FileInfo::unknown, "audio" }, { FileInfo::wav, "WAV" }, { FileInfo::aiff, "AIFF" },
+        { FileInfo::flac, "FLAC" }, { FileInfo::mp3, "MP3" }, { FileInfo::other, "audio" },
+    };
+
+    for (const auto& [type, name] : rows)
+    {
+        FileInfo info;
+        info.type = type;
+        EXPECT_EQ (info.getTypeName(), name) << type;
+    }
+}
+
+TEST (FileInfo, Descriptions)
+{
+    struct Row { int type; float sampleRate; int channels; int kbpsMin, kbpsMax; bool cbr; const char* expected; };
+    const Row rows[] = {
+        { FileInfo::unknown, 0, 0, 0, 0, false, "audio" },
+        { FileInfo::mp3, 44100, 2, 192, 192, true, "MP3 \xc2\xb7 192 kbps CBR \xc2\xb7 44.1 kHz \xc2\xb7 stereo" },
+        { FileInfo::mp3, 44100, 2, 128, 320, false, "MP3 \xc2\xb7 128\xe2\x80\x93" "320 kbps VBR \xc2\xb7 44.1 kHz \xc2\xb7 stereo" },
+        { FileInfo::mp3, 0, 0, 192, 192, true, "MP3 \xc2\xb7 192 kbps CBR" },
+        { FileInfo::mp3, 22050, 1, 0, 0, false, "MP3 \xc2\xb7 22 kHz \xc2\xb7 mono" },
+        { FileInfo::wav, 48000, 1, 0, 0, false, "WAV \xc2\xb7 48 kHz \xc2\xb7 mono" },
+        { FileInfo::wav, 11025, 2, 0, 0, false, "WAV \xc2\xb7 11 kHz \xc2\xb7 stereo" },
+        { FileInfo::flac, 88200, 6, 0, 0, false, "FLAC \xc2\xb7 88.2 kHz \xc2\xb7 stereo" },
+        { FileInfo::aiff, 96000, 2, 0, 0, false, "AIFF \xc2\xb7 96 kHz \xc2\xb7 stereo" },
+        { FileInfo::wav, 44056, 2, 0, 0, false, "WAV \xc2\xb7 44.1 kHz \xc2\xb7 stereo" },     // 44.056 is 0.056 from 44
+        { FileInfo::wav, 8000, 0, 128, 128, true, "WAV \xc2\xb7 8 kHz" },                     // bit rates only for MP3
+        { FileInfo::other, 16000, 2, 0, 0, false, "audio \xc2\xb7 16 kHz \xc2\xb7 stereo" },
+    };
+
+    for (const auto& row : rows)
+    {
+        FileInfo info;
+        info.type = row.type;
+        info.sampleRate = row.sampleRate;
+        info.channels = row.channels;
+        info.kbpsMin = row.kbpsMin;
+        info.kbpsMax = row.kbpsMax;
+        info.cbr = row.cbr;
+        EXPECT_EQ (info.getDescription(), juce::String (juce::CharPointer_UTF8 (row.expected)));
+    }
+}
+
+//==============================================================================
+TEST (FileCheck, FormatListInOrder)
+{
+    auto& formats = getAudioFormats();
+    ASSERT_EQ (formats.size(), 4);
+    EXPECT_NE (dynamic_cast<juce::WavAudioFormat*> (formats[0]), nullptr);
+    EXPECT_NE (dynamic_cast<juce::AiffAudioFormat*> (formats[1]), nullptr);
+    EXPECT_NE (dynamic_cast<juce::FlacAudioFormat*> (formats[2]), nullptr);
+    EXPECT_NE (dynamic_cast<juce::MP3AudioFormat*> (formats[3]), nullptr);
+    EXPECT_EQ (&formats, &getAudioFormats());
+}
+
+TEST (FileCheck, TypeAndNameFromThePath)
+{
+    TemporaryFolder folder;
+    struct Row { const char* relativePath; int type; const char* name; };
+    const Row rows[] = {
+        { "Chapter 1.WAV", FileInfo::wav, "Chapter 1.WAV" },
+        { "b.Aiff", FileInfo::aiff, "b.Aiff" },
+        { "c.aif", FileInfo::aiff, "c.aif" },
+        { "d.FLAC", FileInfo::flac, "d.FLAC" },
+        { "e.Mp3", FileInfo::mp3, "e.Mp3" },
+        { "f.bwf", FileInfo::other, "f.bwf" },
+        { "g.ogg", FileInfo::other, "g.ogg" },
+        { "noextension", FileInfo::other, "noextension" },
+        { "book.wav/chapter", FileInfo::other, "chapter" },     // the only dot lies in a folder name
+        { "back\\slash.mp3", FileInfo::mp3, "back\\slash.mp3" },   // a backslash is part of a name here
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.relativePath);
+        const auto r = check (folder.get().getChildFile (row.relativePath));   // none of them exists
+        EXPECT_EQ (r.info.type, row.type);
+        EXPECT_EQ (r.info.name, row.name);
+        expectUnreadable (r);
+    }
+}
+
+//==============================================================================
+class FileCheckFormats : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = std::make_unique<TemporaryFolder>();
+
+        auto stereo48 = sine (48000, 1.5, 1000, 0.5);
+        ASSERT_TRUE (writeAudioFile (file ("stereo48.wav"), stereo48));
+        ASSERT_TRUE (writeAudioFile (file ("mono44.wav"), sine (44100, 1.0, 1000, 0.25, 1)));
+        ASSERT_TRUE (writeAudioFile (file ("noise.aiff"), noise (44100, 1.0, -20.0)));
+        ASSERT_TRUE (writeAudioFile (file ("noise.flac"), noise (96000, 1.0, -30.0), 24));
+        ASSERT_TRUE (writeMultichannelWav (file ("six.wav"), 48000, 1.0, { 0.1, 0.1, 0.9, 0.9, 0.9, 0.9 }));
+
+        const auto source = file ("source44.wav");
+        ASSERT_TRUE (writeAudioFile (source, sine (44100, 2.0, 1000, 0.5)));
+        ASSERT_TRUE (writeAudioFile (file ("speech44.wav"), speechLike (44100, 4.0)));
+        ASSERT_TRUE (encodeMp3 (source, file ("cbr128.mp3"), "-b 128"));
+        ASSERT_TRUE (encodeMp3 (source, file ("cbr192.mp3"), "-b 192"));
+        ASSERT_TRUE (encodeMp3 (file ("speech44.wav"), file ("vbr.mp3"), "-V 2"));
+        ASSERT_TRUE (encodeMp3 (source, file ("mpeg2.mp3"), "--resample 22.05 -b 64"));
+        ASSERT_TRUE (encodeMp3 (source, file ("mono.mp3"), "-m m -b 192"));
+    }
+
+    static void TearDownTestSuite() { folder.reset(); }
+
+    static juce::File file (const juce::String& name) { return folder->getFile (name); }
+
+    static std::unique_ptr<TemporaryFolder> folder;
+};
+
+std::unique_ptr<TemporaryFolder> FileCheckFormats::folder;
+
+TEST_F (FileCheckFormats, ReadableFiles)
+{
+    struct Row
+    {
+        const char* name;
+        int type; float sampleRate; int channels; int kbpsMin, kbpsMax; bool cbr;
+        double seconds, secondsTolerance, rmsDb, rmsTolerance;
+        bool sameChannels;
+        const char* description;
+    };
+
+    const Row rows[] = {
+        { "stereo48.wav", FileInfo::wav, 48000, 2, 0, 0, false, 1.5, 0.0, sineRmsDb (0.5), 0.01, true,
+          "WAV \xc2\xb7 48 kHz \xc2\xb7 stereo" },
+        { "mono44.wav", FileInfo::wav, 44100, 1, 0, 0, false, 1.0, 0.0, sineRmsDb (0.25), 0.01, false,
+          "WAV \xc2\xb7 44.1 kHz \xc2\xb7 mono" },
+        { "noise.aiff", FileInfo::aiff, 44100, 2, 0, 0, false, 1.0, 0.0, -20.0, 0.1, false,
+          "AIFF \xc2\xb7 44.1 kHz \xc2\xb7 stereo" },
+        { "noise.flac", FileInfo::flac, 96000, 2, 0, 0, false, 1.0, 0.0, -30.0, 0.1, false,
+          "FLAC \xc2\xb7 96 kHz \xc2\xb7 stereo" },
+        // Only the first two channels are measured: the loud ones beyond them would read about −4 dB.
+        { "six.wav", FileInfo::wav, 48000, 2, 0, 0, false, 1.0, 0.0, sineRmsDb (0.1), 0.01, false,
+          "WAV \xc2\xb7 48 kHz \xc2\xb7 stereo" },
+        // Gapless decoding gives the source's exact length; lame lowers a pure tone a little at 128 kbps.
+        { "cbr128.mp3", FileInfo::mp3, 44100, 2, 128, 128, true, 2.0, 0.0, sineRmsDb (0.5), 0.6, true,
+          "MP3 \xc2\xb7 128 kbps CBR \xc2\xb7 44.1 kHz \xc2\xb7 stereo" },
+        { "cbr192.mp3", FileInfo::mp3, 44100, 2, 192, 192, true, 2.0, 0.0, sineRmsDb (0.5), 0.6, true,
+          "MP3 \xc2\xb7 192 kbps CBR \xc2\xb7 44.1 kHz \xc2\xb7 stereo" },
+        { "mpeg2.mp3", FileInfo::mp3, 22050, 2, 64, 64, true, 2.0, 0.0, sineRmsDb (0.5), 0.6, true,
+          "MP3 \xc2\xb7 64 kbps CBR \xc2\xb7 22 kHz \xc2\xb7 stereo" },
+        { "mono.mp3", FileInfo::mp3, 44100, 1, 192, 192, true, 2.0, 0.0, sineRmsDb (0.5), 0.6, false,
+          "MP3 \xc2\xb7 192 kbps CBR \xc2\xb7 44.1 kHz \xc2\xb7 mono" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto r = check (file (row.name));
+        expectMeasuredFile (r);
+
+        // exact facts
+        EXPECT_EQ (r.info.name, row.name);
+        EXPECT_EQ (r.info.type, row.type);
+        EXPECT_EQ (r.info.sampleRate, row.sampleRate);
+        EXPECT_EQ (r.info.channels, row.channels);
+        EXPECT_EQ (r.info.kbpsMin, row.kbpsMin);
+        EXPECT_EQ (r.info.kbpsMax, row.kbpsMax);
+        EXPECT_EQ (r.info.cbr, row.cbr);
+        EXPECT_EQ (r.info.getDescription(), juce::String (juce::CharPointer_UTF8 (row.description)));
+        EXPECT_EQ (r.measurement.channels, row.channels);
+        EXPECT_EQ (r.measurement.sampleRate, row.sampleRate);
+        EXPECT_EQ (r.measurement.sameChannels, row.sameChannels);
+
+        // measured values
+        EXPECT_NEAR (r.measurement.seconds, row.seconds, row.secondsTolerance + 1e-6);
+        EXPECT_NEAR (r.measurement.rms, row.rmsDb, row.rmsTolerance);
+        EXPECT_GT (r.history->numBins, 0);
+    }
+}
+
+TEST_F (FileCheckFormats, VariableBitRateMp3)
+{
+    const auto r = check (file ("vbr.mp3"));
+    expectMeasuredFile (r);
+    EXPECT_FALSE (r.info.cbr);
+    EXPECT_GT (r.info.kbpsMin, 0);
+    EXPECT_LT (r.info.kbpsMin, r.info.kbpsMax);
+    EXPECT_TRUE (r.info.getDescription().contains (" kbps VBR"));
+    EXPECT_NEAR (r.measurement.seconds, 4.0, 1e-6);
+}
+
+TEST_F (FileCheckFormats, ProgressRisesToOneAndCancelYieldsTheEmptyResult)
+{
+    std::vector<float> seen;
+    const auto full = checkFile (file ("stereo48.wav"), [&] (float p) { seen.push_back (p); return true; });
+    expectMeasuredFile (full);
+
+    // 72000 frames: four blocks of at most 16384
+    ASSERT_EQ (seen.size(), 5u);
+    EXPECT_FLOAT_EQ (seen.front(), 16384.0f / 72000.0f);
+    EXPECT_EQ (seen.back(), 1.0f);
+    EXPECT_TRUE (std::is_sorted (seen.begin(), seen.end()));
+
+    int calls = 0;
+    const auto cancelled = checkFile (file ("stereo48.wav"), [&] (float) { return ++calls < 1; });
+    EXPECT_EQ (calls, 1);
+    EXPECT_EQ (cancelled.info.type, FileInfo::unknown);
+    EXPECT_TRUE (cancelled.info.name.isEmpty());
+    EXPECT_TRUE (cancelled.error.isEmpty());
+    EXPECT_EQ (cancelled.history, nullptr);
+    EXPECT_EQ (cancelled.measurement.toFloats(), Measurement().toFloats());
+}
+
+TEST_F (FileCheckFormats, Mpg123ReaderSeeksToAnySample)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (createReaderFor (file ("vbr.mp3"), false));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getFormatName(), Mpg123AudioFormat::formatName);
+    EXPECT_EQ (reader->lengthInSamples, 4 * 44100);
+
+    const int total = (int) reader->lengthInSamples;
+    juce::AudioBuffer<float> whole (2, total);
+    ASSERT_TRUE (reader->read (&whole, 0, total, 0, true, true));
+
+    // Backwards, forwards, unaligned to frames, and across the end.
+    const std::pair<int, int> reads[] = { { 100000, 3000 }, { 1234, 777 }, { 1152 * 40 + 17, 5000 },
+                                          { 0, 10 }, { total - 100, 400 } };
+    for (const auto& [start, count] : reads)
+    {
+        SCOPED_TRACE (start);
+        juce::AudioBuffer<float> part (2, count);
+        part.clear();
+        reader->read (&part, 0, count, start, true, true);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < count; ++i)
+            {
+                const float expected = start + i < total ? whole.getSample (ch, start + i) : 0.0f;
+                ASSERT_NEAR (part.getSample (ch, i), expected, 1e-6f) << "sample " << start + i;
+            }
+    }
+}
+
+TEST_F (FileCheckFormats, TruncatedFilesAreMeasuredOverTheAnnouncedLengthWithZeros)
+{
+    // A WAV header announces 1.5 s; the data stops after half of it.
+    const auto whole = file ("stereo48.wav");
+    const auto cut = file ("cut.wav");
+    juce::MemoryBlock data;
+    ASSERT_TRUE (whole.loadFileAsData (data));
+    const auto headerBytes = (size_t) whole.getSize() - 72000 * 4;
+    data.setSize (headerBytes + 36000 * 4);
+    writeBytes (cut, data);
+
+    const auto r = check (cut);
+    expectMeasuredFile (r);
+    EXPECT_NEAR (r.measurement.seconds, 1.5, 1e-6);
+    EXPECT_NEAR (r.measurement.rms, sineRmsDb (0.5) - 10.0 * std::log10 (2.0), 0.01);
+
+    // A cut MP3 is measured over the frames that remain.
+    juce::MemoryBlock mp3;
+    ASSERT_TRUE (file ("cbr192.mp3").loadFileAsData (mp3));
+    mp3.setSize (mp3.getSize() / 2);
+    writeBytes (file ("cut.mp3"), mp3);
+    const auto m = check (file ("cut.mp3"));
+    expectMeasuredFile (m);
+    EXPECT_NEAR (m.measurement.seconds, 1.0, 0.05);
+}
+
+//==============================================================================
+TEST (FileCheck, Mp3IsMeasuredOnlyOverTheFramesCounted)
+{
+    TemporaryFolder folder;
+
+    // 1000 frames with junk after the 500th: the decoder still delivers that frame, but the
+    // scan cannot confirm it, so 999 frames are counted and measured.
+    auto data = silentFrames (500);
+    juce::MemoryBlock junk (100);
+    junk.fillWith (0x20);
+    data.append (junk.getData(), junk.getSize());
+    auto rest = silentFrames (500);
+    data.append (rest.getData(), rest.getSize());
+    const auto mp3 = folder.getFile ("junk.mp3");
+    writeBytes (mp3, data);
+
+    std::unique_ptr<juce::AudioFormatReader> reader (createReaderFor (mp3, false));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 1000 * 1152);
+
+    const auto r = check (mp3);
+    expectMeasuredFile (r);
+    EXPECT_EQ (r.measurement.seconds, (float) (999 * 1152 / 44100.0));
+    EXPECT_EQ (r.info.kbpsMin, 128);
+    EXPECT_TRUE (r.info.cbr);
+}
+
+TEST (FileCheck, SecondMp3DecoderOnlyForMpeg1OrUncountedFrames)
+{
+    TemporaryFolder folder;
+
+    // A lone frame is refused by our decoder but taken by the framework's reader.
+    const auto mpeg1 = folder.getFile ("one1.mp3");
+    writeBytes (mpeg1, silentFrames (1, true));
+    EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (createReaderFor (mpeg1, false)), nullptr);
+
+    const auto r1 = check (mpeg1);
+    expectMeasuredFile (r1);
+    EXPECT_EQ (r1.info.sampleRate, 44100.0f);
+    EXPECT_EQ (r1.measurement.seconds, (float) (1152 / 44100.0));
+
+    // The same for MPEG-2: not handed to the second decoder, unreadable, bit rates kept.
+    const auto mpeg2 = folder.getFile ("one2.mp3");
+    writeBytes (mpeg2, silentFrames (1, false));
+    const auto r2 = check (mpeg2);
+    expectUnreadable (r2);
+    EXPECT_EQ (r2.info.type, FileInfo::mp3);
+    EXPECT_EQ (r2.info.kbpsMin, 64);
+    EXPECT_EQ (r2.info.kbpsMax, 64);
+    EXPECT_TRUE (r2.info.cbr);
+    EXPECT_EQ (r2.info.getDescription(), juce::String (juce::CharPointer_UTF8 ("MP3 \xc2\xb7 64 kbps CBR")));
+
+    std::unique_ptr<juce::AudioFormatReader> fallback (createReaderFor (mpeg2, true));
+    ASSERT_NE (fallback, nullptr);
+    EXPECT_NE (fallback->getFormatName(), Mpg123AudioFormat::formatName);
+}
+
+TEST (FileCheck, BadInputIsUnreadable)
+{
+    TemporaryFolder folder;
+    std::mt19937 rng (3);
+    juce::MemoryBlock garbage (5000);
+    for (size_t i = 0; i < garbage.getSize(); ++i)
+        garbage[i] = (char) ('a' + rng() % 26);   // text: no MPEG frame sync anywhere
+
+    std::vector<juce::File> files;
+    for (auto ext : { ".wav", ".aiff", ".flac", ".mp3", ".aif" })
+    {
+        auto empty = folder.getFile (juce::String ("empty") + ext);
+        writeBytes (empty, {});
+        auto junk = folder.getFile (juce::String ("garbage") + ext);
+        writeBytes (junk, garbage);
+        files.push_back (empty);
+        files.push_back (junk);
+    }
+
+    // Headers cut before their data
+    ASSERT_TRUE (writeAudioFile (folder.getFile ("full.wav"), sine (44100, 0.5, 440, 0.5)));
+    ASSERT_TRUE (writeAudioFile (folder.getFile ("full.flac"), sine (44100, 0.5, 440, 0.5)));
+    ASSERT_TRUE (writeAudioFile (folder.getFile ("full.aiff"), sine (44100, 0.5, 440, 0.5)));
+    for (auto name : { "full.wav", "full.flac", "full.aiff" })
+    {
+        juce::MemoryBlock head;
+        folder.getFile (name).loadFileAsData (head);
+        head.setSize (20);
+        auto cut = folder.getFile (juce::String ("head-") + name);
+        writeBytes (cut, head);
+        files.push_back (cut);
+    }
+
+    auto directory = folder.getFile ("folder.wav");
+    ASSERT_TRUE (directory.createDirectory());
+    files.push_back (directory);
+
+    for (auto name : { "fifo.wav", "fifo.mp3" })
+    {
+        auto fifo = folder.getFile (name);
+        ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+        files.push_back (fifo);
+    }
+
+    if (::geteuid() != 0)   // root reads any file regardless of its mode
+    {
+        const auto lockedWav = folder.getFile ("locked.wav");
+        const auto lockedMp3 = folder.getFile ("locked.mp3");
+        ASSERT_TRUE (folder.getFile ("full.wav").copyFileTo (lockedWav));
+        writeBytes (lockedMp3, silentFrames (20));
+
+        for (const auto& locked : { lockedWav, lockedMp3 })
+        {
+            ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+            files.push_back (locked);
+        }
+    }
+
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE (f.getFileName().toStdString());
+        const auto r = check (f);
+        expectUnreadable (r);
+        EXPECT_EQ (r.info.name, f.getFileName());
+        EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (createReaderFor (f, true)), nullptr);
+    }
+}
+
+TEST (FileCheck, DamagedMp3sNeverCrash)
+{
+    // Cheap fuzzing of both MP3 decoders through the whole check: random cuts, flipped bytes
+    // and overwritten stretches of a real file, and pure noise.
+    TemporaryFolder folder;
+    const auto wav = folder.getFile ("s.wav");
+    ASSERT_TRUE (writeAudioFile (wav, speechLike (44100, 1.0)));
+    const auto mp3 = folder.getFile ("s.mp3");
+    ASSERT_TRUE (encodeMp3 (wav, mp3, "-V 4"));
+    juce::MemoryBlock original;
+    ASSERT_TRUE (mp3.loadFileAsData (original));
+
+    std::mt19937 rng (11);
+    const auto damaged = folder.getFile ("damaged.mp3");
+
+    for (int round = 0; round < 60; ++round)
+    {
+        juce::MemoryBlock data (original);
+        auto* bytes = static_cast<uint8_t*> (data.getData());
+        const auto size = data.getSize();
+
+        switch (round % 4)
+        {
+            case 0: data.setSize (rng() % size); break;
+            case 1: for (int i = 0; i < 40; ++i) bytes[rng() % size] ^= (uint8_t) (1u << (rng() % 8)); break;
+            case 2: { const auto at = rng() % size; for (size_t i = at; i < std::min (size, at + 600); ++i) bytes[i] = (uint8_t) rng(); } break;
+            default: for (size_t i = 0; i < size; ++i) bytes[i] = (uint8_t) rng(); break;
+        }
+
+        writeBytes (damaged, data);
+        SCOPED_TRACE (round);
+        const auto r = check (damaged);
+
+        if (r.error.isEmpty())
+        {
+            expectMeasuredFile (r);
+            EXPECT_TRUE (std::isfinite (r.measurement.seconds));
+            EXPECT_GT (r.info.sampleRate, 0.0f);
+        }
+        else
+        {
+            expectUnreadable (r);
+        }
+    }
+}
