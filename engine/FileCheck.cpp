@@ -16,6 +16,9 @@ namespace Lexameter
 namespace
 {
     constexpr int blockFrames = 16384;           // frames decoded per read
+    constexpr unsigned int maxChannels = 256;    // the framework's WAV and AIFF readers never return
+                                                 // from a read when one frame outgrows their buffer
+    constexpr unsigned int maxBitsPerSample = 64;
     const char* const unreadableText = "Couldn't read this file.";
 
     /** Only regular files are opened: a FIFO would block the opening thread forever, and a
@@ -145,7 +148,8 @@ FileResult checkFile (const juce::File& file, std::function<bool (float)> progre
 
     const std::unique_ptr<juce::AudioFormatReader> reader (createReaderFor (file, allowMp3Fallback));
 
-    if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->lengthInSamples <= 0 || reader->numChannels == 0)
+    if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->lengthInSamples <= 0
+        || reader->numChannels == 0 || reader->numChannels > maxChannels || reader->bitsPerSample > maxBitsPerSample)
     {
         result.error = unreadableText;
         return result;

@@ -69,6 +69,48 @@ namespace
         ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
     }
 
+    /** A 16-bit WAV or AIFF header for the channel count, with dataBytes bytes of 0x01 after it. */
+    juce::MemoryBlock pcmWithChannels (bool aiff, int channels, int dataBytes)
+    {
+        juce::MemoryOutputStream out;
+        const auto bytesPerFrame = channels * 2;
+
+        if (aiff)
+        {
+            out.write ("FORM", 4);
+            out.writeIntBigEndian (4 + 26 + 16 + dataBytes);
+            out.write ("AIFFCOMM", 8);
+            out.writeIntBigEndian (18);
+            out.writeShortBigEndian ((short) channels);
+            out.writeIntBigEndian (dataBytes / bytesPerFrame);
+            out.writeShortBigEndian (16);
+            const uint8_t rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+            out.write (rate44100, 10);
+            out.write ("SSND", 4);
+            out.writeIntBigEndian (8 + dataBytes);
+            out.writeIntBigEndian (0);
+            out.writeIntBigEndian (0);
+        }
+        else
+        {
+            out.write ("RIFF", 4);
+            out.writeInt (4 + 24 + 8 + dataBytes);
+            out.write ("WAVEfmt ", 8);
+            out.writeInt (16);
+            out.writeShort (1);
+            out.writeShort ((short) channels);
+            out.writeInt (44100);
+            out.writeInt (44100 * bytesPerFrame);
+            out.writeShort ((short) bytesPerFrame);
+            out.writeShort (16);
+            out.write ("data", 4);
+            out.writeInt (dataBytes);
+        }
+
+        out.writeRepeatedByte (1, (size_t) dataBytes);
+        return out.getMemoryBlock();
+    }
+
     void expectUnreadable (const FileResult& r)
     {
         EXPECT_EQ (r.error, unreadable);
@@ -448,6 +490,15 @@ TEST (FileCheck, BadInputIsUnreadable)
         files.push_back (cut);
     }
 
+    // Frames wider than the framework's read buffer, which would keep its readers looping forever
+    for (auto aiff : { false, true })
+        for (auto channels : { 3000, -1 })
+        {
+            auto wide = folder.getFile ("wide" + juce::String (channels) + (aiff ? ".aiff" : ".wav"));
+            writeBytes (wide, pcmWithChannels (aiff, channels, 60000));
+            files.push_back (wide);
+        }
+
     auto directory = folder.getFile ("folder.wav");
     ASSERT_TRUE (directory.createDirectory());
     files.push_back (directory);
@@ -479,7 +530,20 @@ TEST (FileCheck, BadInputIsUnreadable)
         const auto r = check (f);
         expectUnreadable (r);
         EXPECT_EQ (r.info.name, f.getFileName());
-        EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (createReaderFor (f, true)), nullptr);
+        if (! f.getFileName().startsWith ("wide"))
+        {
+            EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (createReaderFor (f, true)), nullptr);
+        }
+    }
+
+    // The same headers with few channels are read, so the rows above fail for their width alone.
+    for (auto aiff : { false, true })
+    {
+        auto narrow = folder.getFile (aiff ? "narrow.aiff" : "narrow.wav");
+        writeBytes (narrow, pcmWithChannels (aiff, 6, 60000));
+        const auto r = check (narrow);
+        EXPECT_TRUE (r.error.isEmpty()) << (aiff ? "AIFF" : "WAV");
+        EXPECT_NEAR (r.measurement.seconds, 5000 / 44100.0, 1e-6);
     }
 }
 
