@@ -103,18 +103,12 @@ template int decodeFloats<History::maxEvents> (const juce::String&, float (&)[Hi
 
 juce::String encodeFloats (const float* values, int count)
 {
-    juce::MemoryBlock bytes;
-    bytes.ensureSize ((size_t) std::max (0, count) * 4);
+    juce::MemoryOutputStream bytes ((size_t) std::max (0, count) * 4);
 
     for (int i = 0; i < count; ++i)
-    {
-        uint32_t bits;
-        std::memcpy (&bits, values + i, 4);
-        bits = juce::ByteOrder::swapIfBigEndian (bits);
-        bytes.append (&bits, 4);
-    }
+        bytes.writeFloat (values[i]);      // little-endian on every platform
 
-    return juce::Base64::toBase64 (bytes.getData(), bytes.getSize());
+    return juce::Base64::toBase64 (bytes.getData(), bytes.getDataSize());
 }
 
 int64_t parseLeadingInteger (const juce::String& text) noexcept
