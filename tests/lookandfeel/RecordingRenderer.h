@@ -20,8 +20,10 @@ public:
         Kind kind;
         juce::Colour colour;      // the solid colour in force (transparent black for gradients)
         bool gradient = false;
-        juce::Rectangle<float> bounds; // in the drawing's coordinates before the context's own transform
+        juce::Rectangle<float> bounds; // in the drawing's coordinates before the context's own transform;
+                                       // for a glyph, an empty rectangle at its origin
         juce::Font font;          // for glyphs
+        int glyph = -1;
     };
 
     explicit RecordingRenderer (const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer (image) {}
@@ -52,8 +54,9 @@ public:
 
     void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
     {
-        record (Kind::glyph, {});
+        record (Kind::glyph, { transform.getTranslationX(), transform.getTranslationY(), 0.0f, 0.0f });
         operations.back().font = getFont();
+        operations.back().glyph = glyphNumber;
         juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
     }
 
@@ -97,9 +100,9 @@ public:
 private:
     void record (Kind kind, juce::Rectangle<float> bounds)
     {
-        Operation op { kind, juce::Colours::transparentBlack, ! currentFill.isColour(), bounds, {} };
+        Operation op { kind, juce::Colours::transparentBlack, ! currentFill.isColour(), bounds, {}, -1 };
         if (currentFill.isColour())
-            op.colour = currentFill.colour.withMultipliedAlpha (currentFill.getOpacity());
+            op.colour = currentFill.colour;
         operations.push_back (op);
     }
 
