@@ -4,7 +4,7 @@
 namespace Lexameter::test
 {
 
-HostedPlugin::HostedPlugin()
+HostedPlugin::HostedPlugin (double sampleRateToUse) : sampleRate (sampleRateToUse)
 {
     auto descriptions = scanBundle();
 

@@ -17,17 +17,17 @@ namespace Lexameter::test
 class HostedPlugin
 {
 public:
-    static constexpr double sampleRate = 48000.0;
     static constexpr int maxBlockSize = 512;
 
-    /** Loads a new instance; check isLoaded before use. */
-    HostedPlugin();
+    /** Loads a new instance that the host runs at the given rate; check isLoaded before use. */
+    explicit HostedPlugin (double sampleRateToUse = 48000.0);
     ~HostedPlugin();
 
     bool isLoaded() const { return instance != nullptr; }
     const juce::String& getError() const { return error; }
     juce::AudioPluginInstance& get() { return *instance; }
     ScriptedPlayHead& getPlayHead() { return playHead; }
+    double getSampleRate() const { return sampleRate; }
 
     /** The bundle under test (Lexameter.vst3). */
     static juce::File getBundle();
@@ -73,6 +73,7 @@ public:
     void exportTone (juce::int64 position, juce::int64 numFrames, TestTone::Statistics& statistics);
 
 private:
+    double sampleRate;    // Hz
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::String error;
     ScriptedPlayHead playHead { sampleRate };

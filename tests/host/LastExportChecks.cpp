@@ -8,19 +8,17 @@
 namespace Lexameter::test
 {
 
-void LastExportChecks::expectMeasures (const juce::XmlElement& lastExport, const TestTone::Statistics& played,
-                                       double startSeconds, int pass, juce::int64 notBeforeMs)
+void LastExportChecks::expectMeasures (const juce::XmlElement& lastExport, const TestTone::Statistics& played, const Export& expected)
 {
-    constexpr double sampleRate = 48000.0;
     constexpr double levelTolerance = 0.01;    // dB
 
     EXPECT_TRUE (lastExport.hasTagName ("LastExport"));
     EXPECT_EQ (lastExport.getDoubleAttribute ("kind"), 2.0);
     EXPECT_EQ (lastExport.getDoubleAttribute ("finished"), 1.0);
-    EXPECT_EQ (lastExport.getDoubleAttribute ("pass"), (double) pass);
+    EXPECT_EQ (lastExport.getDoubleAttribute ("pass"), (double) expected.pass);
 
     // Every played frame is measured and nothing else: the length is exact to float precision.
-    EXPECT_NEAR (lastExport.getDoubleAttribute ("seconds"), played.seconds (sampleRate), 1.0e-5);
+    EXPECT_NEAR (lastExport.getDoubleAttribute ("seconds"), played.seconds (expected.sampleRate), 1.0e-5);
 
     EXPECT_NEAR (lastExport.getDoubleAttribute ("rms"), played.rmsDb(), levelTolerance);
     EXPECT_NEAR (lastExport.getDoubleAttribute ("peak"), played.peakDb(), levelTolerance);
@@ -29,18 +27,18 @@ void LastExportChecks::expectMeasures (const juce::XmlElement& lastExport, const
     EXPECT_NEAR (lastExport.getDoubleAttribute ("truePeak"), 20.0 * std::log10 (0.5), 0.05);
     EXPECT_GE (lastExport.getDoubleAttribute ("truePeak"), played.peakDb() - levelTolerance);
 
-    EXPECT_EQ (lastExport.getDoubleAttribute ("channels"), 2.0);
+    EXPECT_EQ (lastExport.getDoubleAttribute ("channels"), (double) expected.channels);
     EXPECT_EQ (lastExport.getDoubleAttribute ("sameChannels"), 0.0);
-    EXPECT_EQ (lastExport.getDoubleAttribute ("sampleRate"), sampleRate);
-    EXPECT_NEAR (lastExport.getDoubleAttribute ("startSeconds"), startSeconds, 1.0e-4);
+    EXPECT_EQ (lastExport.getDoubleAttribute ("sampleRate"), expected.sampleRate);
+    EXPECT_NEAR (lastExport.getDoubleAttribute ("startSeconds"), expected.startSeconds, 1.0e-4);
     EXPECT_EQ (lastExport.getDoubleAttribute ("gapSilence"), 0.0);
 
     const auto finishedAt = lastExport.getStringAttribute ("finishedAt").getLargeIntValue();
-    EXPECT_GE (finishedAt, notBeforeMs);
+    EXPECT_GE (finishedAt, expected.notBeforeMs);
     EXPECT_LE (finishedAt, juce::Time::currentTimeMillis());
 }
 
-void LastExportChecks::expectMapOfTone (const juce::XmlElement& lastExport, const TestTone::Statistics& played)
+void LastExportChecks::expectMapOfTone (const juce::XmlElement& lastExport, const TestTone::Statistics& played, double sampleRate)
 {
     const auto* map = lastExport.getChildByName ("Map");
     ASSERT_NE (map, nullptr);
@@ -50,7 +48,7 @@ void LastExportChecks::expectMapOfTone (const juce::XmlElement& lastExport, cons
 
     const auto power = decodeFloats (map->getStringAttribute ("power"));
     const auto peak = decodeFloats (map->getStringAttribute ("peak"));
-    const auto completeBins = (size_t) (played.frames / 4800);    // bins of 0.1 s at 48 kHz
+    const auto completeBins = (size_t) (played.frames / juce::roundToInt (sampleRate * 0.1));
     EXPECT_EQ (power.size(), completeBins);
     EXPECT_EQ (peak.size(), completeBins);
 

@@ -43,10 +43,11 @@ TEST (PluginPasses, RealtimePlaybackPassesEveryBlockThroughUntouchedAndIsNotSave
     EXPECT_EQ (document->getNumChildElements(), 0);
 }
 
-TEST (PluginPasses, MonoLayoutPassesThroughUntouched)
+TEST (PluginPasses, MonoLayoutPassesThroughUntouchedAndExportsOneChannel)
 {
     HostedPlugin plugin;
     ASSERT_TRUE (plugin.isLoaded()) << plugin.getError();
+    const auto testStart = juce::Time::currentTimeMillis();
 
     juce::AudioProcessor::BusesLayout mono;
     mono.inputBuses.add (juce::AudioChannelSet::mono());
@@ -58,6 +59,28 @@ TEST (PluginPasses, MonoLayoutPassesThroughUntouched)
     EXPECT_EQ (plugin.get().getTotalNumOutputChannels(), 1);
     EXPECT_EQ (plugin.run (0, rate, true), 0);
     EXPECT_EQ (plugin.run (rate, rate / 4, false), 0);
+
+    TestTone::Statistics played;
+    plugin.exportTone (0, rate, played);
+    const auto lastExport = plugin.waitForLastExport (2, 3000, true);
+    ASSERT_NE (lastExport, nullptr);
+    LastExportChecks::expectMeasures (*lastExport, played, { 48000.0, 1, 0.0, 2, testStart });
+}
+
+// The measurement follows the rate the host prepares the plug-in with.
+TEST (PluginPasses, ExportAt44100HzIsMeasuredAtThatRate)
+{
+    constexpr double cdRate = 44100.0;
+    HostedPlugin plugin (cdRate);
+    ASSERT_TRUE (plugin.isLoaded()) << plugin.getError();
+    const auto testStart = juce::Time::currentTimeMillis();
+
+    TestTone::Statistics played;
+    plugin.exportTone (44100, 2 * 44100 + 1000, played);
+    const auto lastExport = plugin.waitForLastExport (1, 3000, true);
+    ASSERT_NE (lastExport, nullptr);
+    LastExportChecks::expectMeasures (*lastExport, played, { cdRate, 2, 1.0, 1, testStart });
+    LastExportChecks::expectMapOfTone (*lastExport, played, cdRate);
 }
 
 // The sequence real hosts use for an export: a pre-roll of offline blocks that report not playing
@@ -88,7 +111,7 @@ TEST (PluginPasses, ExportEndedByPreparingAgainIsFiledAfterTheQuietTimeAndSaved)
     ASSERT_NE (lastExport, nullptr) << "no export filed within 6 s";
     EXPECT_GT (waited, 1450.0) << "filed before 1.5 s without news had passed";
 
-    LastExportChecks::expectMeasures (*lastExport, played, 3.0, 2, testStart);
+    LastExportChecks::expectMeasures (*lastExport, played, { 48000.0, 2, 3.0, 2, testStart });
     LastExportChecks::expectMapOfTone (*lastExport, played);
 }
 
@@ -106,7 +129,7 @@ TEST (PluginPasses, ExportEndedByAStoppedBlockIsFiledAtOnce)
     ASSERT_NE (lastExport, nullptr) << "not filed from the stopped block";
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - exportEnded, 1400.0);
 
-    LastExportChecks::expectMeasures (*lastExport, played, 0.0, 1, testStart);
+    LastExportChecks::expectMeasures (*lastExport, played, { 48000.0, 2, 0.0, 1, testStart });
     LastExportChecks::expectMapOfTone (*lastExport, played);
 }
 
@@ -137,7 +160,7 @@ TEST (PluginPasses, LoopingStartsANewPassAndTheExportKeptIsTheLastOne)
 
     const auto lastExport = plugin.waitForLastExport (4, 1400, true);
     ASSERT_NE (lastExport, nullptr) << "pass 4 was not filed from its stopped block";
-    LastExportChecks::expectMeasures (*lastExport, secondTime, 10.5, 4, testStart);
+    LastExportChecks::expectMeasures (*lastExport, secondTime, { 48000.0, 2, 10.5, 4, testStart });
 }
 
 } // namespace
