@@ -1,0 +1,247 @@
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using Lexameter::History;
+using Lexameter::HistorySnapshot;
+using Lexameter::Measurement;
+using Lexameter::MeasurementSnapshot;
+
+namespace
+{
+    constexpr auto runTime = std::chrono::milliseconds (400);
+
+    /** Every field follows from i, so a copy that mixes two writes shows. */
+    Measurement measurementFor (int i)
+    {
+        Measurement m;
+        m.kind = 1 + i % 2;
+        m.finished = (i % 3) == 0;
+        m.pass = i;
+        m.seconds = (float) i * 0.5f;
+        m.rms = -(float) (i % 1000);
+        m.peak = m.rms + 1.0f;
+        m.truePeak = m.rms + 2.0f;
+        m.noise = m.rms - 40.0f;
+        m.channels = 1 + i % 2;
+        m.sampleRate = (float) (i % 100000);
+        m.startSeconds = (float) i;
+        return m;
+    }
+
+    void expectConsistent (const Measurement& m)
+    {
+        if (m.pass == 0)
+        {
+            ASSERT_EQ (m.kind, 0);
+            return;
+        }
+
+        const auto expected = measurementFor (m.pass);
+        ASSERT_EQ (m.toFloats(), expected.toFloats()) << "pass " << m.pass;
+    }
+
+    /** Lets a test hold the sequence counter odd, as in the middle of a write. */
+    class StuckHistorySnapshot  : public HistorySnapshot
+    {
+    public:
+        void beginWriteAndStall()   { sequence.fetch_add (1); }
+    };
+}
+
+TEST (SnapshotThreads, MeasurementReaderAlwaysGetsOneWholeWrite)
+{
+    MeasurementSnapshot snapshot;
+    std::atomic<bool> done { false };
+    std::atomic<int> written { 0 };
+
+    std::thread writer ([&]
+    {
+        for (int i = 1; ! done.load (std::memory_order_relaxed); ++i)
+        {
+            snapshot.write (measurementFor (i));
+            written.store (i, std::memory_order_relaxed);
+        }
+    });
+
+    const auto end = std::chrono::steady_clock::now() + runTime;
+    int lastSequence = 0, lastPass = 0, reads = 0;
+
+    while (std::chrono::steady_clock::now() < end)
+    {
+        Measurement m;
+        int sequence = -1;
+        snapshot.read (m, sequence);
+        expectConsistent (m);
+
+        // Sequences are even and never go back; so are the passes they carry.
+        EXPECT_EQ (sequence % 2, 0);
+        EXPECT_GE (sequence, lastSequence);
+        EXPECT_GE (m.pass, lastPass);
+        lastSequence = sequence;
+        lastPass = m.pass;
+        ++reads;
+
+        if (HasFailure())
+            break;
+    }
+
+    done = true;
+    writer.join();
+    EXPECT_GT (reads, 100);
+    EXPECT_GT (written.load(), 100);
+}
+
+TEST (SnapshotThreads, HistoryReaderGetsOneWholeWriteOrReportsFailure)
+{
+    HistorySnapshot snapshot;
+    std::atomic<bool> done { false };
+
+    std::thread writer ([&]
+    {
+        auto h = std::make_unique<History>();
+
+        for (int i = 1; ! done.load (std::memory_order_relaxed); ++i)
+        {
+            h->numBins = 1 + i % History::maxBins;
+            h->numEvents = i % (History::maxEvents + 1);
+            h->eventsTotal = i;
+            h->binSeconds = (double) i;
+
+            for (int b = 0; b < h->numBins; ++b)
+                h->power[b] = h->peak[b] = (float) i;
+
+            for (int e = 0; e < h->numEvents; ++e)
+                h->eventSeconds[e] = h->eventPeak[e] = (float) i;
+
+            snapshot.write (*h, i);
+        }
+    });
+
+    const auto end = std::chrono::steady_clock::now() + runTime;
+    auto h = std::make_unique<History>();
+    int successes = 0;
+
+    while (std::chrono::steady_clock::now() < end && ! HasFailure())
+    {
+        int sequence = 0, pass = -1;
+
+        if (! snapshot.read (*h, sequence, pass) || pass == 0)
+            continue;
+
+        ++successes;
+        const auto value = (float) pass;
+        ASSERT_EQ (h->eventsTotal, pass);
+        ASSERT_EQ (h->binSeconds, (double) pass);
+        ASSERT_EQ (h->numBins, 1 + pass % History::maxBins);
+        ASSERT_EQ (h->numEvents, pass % (History::maxEvents + 1));
+
+        for (int b = 0; b < h->numBins; ++b)
+            ASSERT_TRUE (h->power[b] == value && h->peak[b] == value) << "bin " << b << " of pass " << pass;
+
+        for (int e = 0; e < h->numEvents; ++e)
+            ASSERT_TRUE (h->eventSeconds[e] == value && h->eventPeak[e] == value) << "event " << e;
+    }
+
+    done = true;
+    writer.join();
+    EXPECT_GT (successes, 10);
+}
+
+TEST (SnapshotThreads, HistoryReadGivesUpAfterFiftyAttemptsDuringAWrite)
+{
+    StuckHistorySnapshot snapshot;
+    History h;
+    h.numBins = 3;
+    snapshot.write (h, 4);
+
+    History result;
+    int sequence = 0, pass = 0;
+    ASSERT_TRUE (snapshot.read (result, sequence, pass));
+    EXPECT_EQ (sequence, 2);
+    EXPECT_EQ (pass, 4);
+    EXPECT_EQ (result.numBins, 3);
+
+    snapshot.beginWriteAndStall();
+    sequence = pass = -7;
+    EXPECT_FALSE (snapshot.read (result, sequence, pass));
+    EXPECT_EQ (sequence, -7);
+    EXPECT_EQ (pass, -7);
+    EXPECT_EQ (snapshot.getSequence() % 2, 1);
+}
+
+TEST (SnapshotThreads, ProcessorUnderAnAudioThreadAHostThreadAndTheMessageThread)
+{
+    Lexameter::test::ProcessorHarness h (48000.0, 2, 256);
+    auto& p = h.processor;
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&]
+    {
+        Lexameter::test::ScriptedPlayHead head;
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        int64_t position = 0;
+
+        for (int b = 0; ! done.load (std::memory_order_relaxed); ++b)
+        {
+            for (int i = 0; i < 256; ++i)
+            {
+                const auto x = 0.5f * (float) std::sin (0.05 * (b * 256 + i));
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+
+            // Passes of a few hundred blocks, each ended by a stop, some split by a jump.
+            head.playing = (b % 400) < 390;
+            head.samples = position;
+            position += (b % 150) == 149 ? 50000 : 256;
+
+            if (b == 0)
+                p.setPlayHead (&head);
+
+            p.processBlock (buffer, midi);
+        }
+
+        p.setPlayHead (nullptr);
+    });
+
+    std::thread host ([&]
+    {
+        juce::MemoryBlock state;
+
+        while (! done.load (std::memory_order_relaxed))
+        {
+            p.getStateInformation (state);
+            p.setStateInformation (state.getData(), (int) state.getSize());
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    int ticks = 0;
+
+    while (std::chrono::steady_clock::now() - start < runTime * 2)
+    {
+        h.tick (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        const auto readings = p.getMeterReadings();
+        EXPECT_LE (readings.numChannels, 2);
+
+        if (++ticks % 10 == 0)
+            p.peakHoldResetRequested = true;
+
+        if (ticks % 25 == 0)
+            p.clearResults();
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (3));
+    }
+
+    done = true;
+    audio.join();
+    host.join();
+    EXPECT_GT (p.changeCounter, 0);
+}
