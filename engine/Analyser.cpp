@@ -93,8 +93,6 @@ void Analyser::process (float left, float right, int numChannels) noexcept
     if (stereo && ! channelsDiffer && std::abs (left - right) > 0.0f)
         channelsDiffer = true;
 
-    truePeak.process (left, right, numChannels);
-
     const float framePeak = stereo ? std::max (std::abs (left), std::abs (right)) : std::abs (left);
     samplePeak = std::max (samplePeak, framePeak);
     blockPower += p;
@@ -131,6 +129,9 @@ void Analyser::process (float left, float right, int numChannels) noexcept
 
     if (++blockFrames >= blockLength)
         closeBlock();
+
+    // Last, as nothing above depends on it: no value needs to outlive the call.
+    truePeak.process (left, right, numChannels);
 }
 
 void Analyser::closeWindow() noexcept

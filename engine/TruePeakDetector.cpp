@@ -45,8 +45,15 @@ TruePeakDetector::TruePeakDetector()
     }
 
     for (int k = 0; k < numTaps; ++k)
+    {
+        float largest = 0.0f;
         for (int p = 0; p < numPhases; ++p)
+        {
             kernelByTap[k][p] = kernel[p][k];
+            largest = std::max (largest, std::abs (kernel[p][k]));
+        }
+        envelopeByAge[numTaps - 1 - k] = largest;
+    }
 
     reset();
 }
@@ -59,85 +66,103 @@ void TruePeakDetector::reset() noexcept
     writeIndex = 0;
     maxAbs = 0.0f;
 
-    for (int c = 0; c < maxChannels; ++c)
-    {
-        windowMax[c] = 0.0f;
-        windowMaxAge[c] = 0;
-    }
+    quietLimit = 0.0f;
+    quietFrames = 0;
+    rightFrames = 0;
 }
 
 void TruePeakDetector::process (float left, float right, int numChannels) noexcept
 {
-    float m = 0.0f;
-    processChannel (0, left, m);
+    const bool stereo = numChannels >= 2;
+    const float* oldestLeft = store (0, left);
+    const float* oldestRight = stereo ? store (1, right) : nullptr;
 
-    if (numChannels >= 2)
-        processChannel (1, right, m);
+    // A window whose outputs cannot beat maxAbs cannot change it; most frames are settled by two
+    // bounds without filtering. The cheap one: every input of the last 48 frames below quietLimit.
+    // Then the sum over the window of |input| × (largest |tap| at that position), with a margin
+    // for rounding, also for denormals flushed to zero. Neither lets a value that is not a number
+    // through unless it could only give outputs that are not numbers, which never count.
+    const bool quiet = std::abs (left) < quietLimit && (! stereo || std::abs (right) < quietLimit);
+    quietFrames = quiet ? std::min (quietFrames + 1, numTaps) : 0;
+    // slots of the right channel are written only in two-channel frames, and only 48 in a row
+    // renew them all
+    rightFrames = stereo ? std::min (rightFrames + 1, numTaps) : 0;
 
-    writeIndex = writeIndex + 1 == numTaps ? 0 : writeIndex + 1;
-    maxAbs = std::max (maxAbs, m);
-}
+    const bool settled = (quietFrames == numTaps && (! stereo || rightFrames == numTaps))
+                         || envelopeBound (oldestLeft, oldestRight) * (1.0f + 1.0e-4f) + 1.0e-30f <= maxAbs;
 
-void TruePeakDetector::findWindowMax (int channel) noexcept
-{
-    // From the newest sample back, so that the newest of equal largest values is kept and
-    // stays valid for as long as possible.
-    const float* newest = history[channel] + writeIndex + numTaps;
-    float largest = 0.0f;
-    int age = 0;
-
-    for (int k = 0; k < numTaps; ++k)
+    if (! settled)
     {
-        const float a = std::abs (newest[-k]);
+        float m = filter (0);
+        if (stereo)
+            m = std::max (m, filter (1));
 
-        if (a != a)   // anything that is not a number keeps the window from being skipped
+        if (m > maxAbs)
         {
-            largest = a;
-            age = k;
-            break;
-        }
-
-        if (a > largest)
-        {
-            largest = a;
-            age = k;
+            maxAbs = m;
+            updateQuietLimit();
         }
     }
 
-    windowMax[channel] = largest;
-    windowMaxAge[channel] = age;
+    writeIndex = writeIndex + 1 == numTaps ? 0 : writeIndex + 1;
 }
 
-void TruePeakDetector::processChannel (int channel, float x, float& frameMax) noexcept
+const float* TruePeakDetector::store (int channel, float x) noexcept
 {
     auto* ring = history[channel];
     ring[writeIndex] = x;
     ring[writeIndex + numTaps] = x;
+    return ring + writeIndex + 1;
+}
 
-    // Track the largest magnitude in the window: a new sample can only raise it; when the
-    // sample that set it leaves the window, look over the window again.
-    const float a = std::abs (x);
-    if (a >= windowMax[channel] || a != a)
+void TruePeakDetector::updateQuietLimit() noexcept
+{
+    // The largest input below which a whole window of inputs cannot beat maxAbs, even with
+    // every |tap| of the loudest phase adding up, rounding margin included.
+    const auto margin = [this] (float limit) { return (double) limit * largestAbsSum * (1.0 + 1.0e-4) + 1.0e-30; };
+    float limit = (float) (((double) maxAbs - 1.0e-30) / (largestAbsSum * (1.0 + 1.0e-4)));
+
+    while (limit > 0.0f && margin (limit) > (double) maxAbs)
+        limit = std::nextafter (limit, 0.0f);
+
+    quietLimit = std::max (0.0f, limit);
+}
+
+float TruePeakDetector::envelopeBound (const float* left, const float* right) const noexcept
+{
+#if LEXAMETER_TRUE_PEAK_SSE
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const auto magnitude = [&] (int j)
     {
-        windowMax[channel] = a;
-        windowMaxAge[channel] = 0;
-    }
-    else if (++windowMaxAge[channel] >= numTaps)
+        const __m128 l = _mm_and_ps (_mm_loadu_ps (left + j), absMask);
+        return right == nullptr ? l : _mm_max_ps (l, _mm_and_ps (_mm_loadu_ps (right + j), absMask));
+    };
+
+    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps(), c = _mm_setzero_ps();
+    for (int j = 0; j < numTaps; j += 12)
     {
-        findWindowMax (channel);
+        a = _mm_add_ps (a, _mm_mul_ps (_mm_load_ps (envelopeByAge + j), magnitude (j)));
+        b = _mm_add_ps (b, _mm_mul_ps (_mm_load_ps (envelopeByAge + j + 4), magnitude (j + 4)));
+        c = _mm_add_ps (c, _mm_mul_ps (_mm_load_ps (envelopeByAge + j + 8), magnitude (j + 8)));
     }
 
-    // No output of this window can exceed (sum of |taps|) × (largest |input|); with a margin for
-    // rounding, a window whose bound does not beat the running maximum cannot change it.
-    const float wmax = windowMax[channel];
-    if (wmax == wmax)
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, _mm_add_ps (_mm_add_ps (a, b), c));
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+#else
+    float sum = 0.0f;
+    for (int j = 0; j < numTaps; ++j)
     {
-        const double bound = (double) wmax * largestAbsSum * (1.0 + 1.0e-4) + 1.0e-30;
-        if (bound <= (double) std::max (maxAbs, frameMax))
-            return;
+        const float l = std::abs (left[j]);
+        sum += envelopeByAge[j] * (right == nullptr ? l : std::max (l, std::abs (right[j])));
     }
+    return sum;
+#endif
+}
 
-    const float* newest = ring + writeIndex + numTaps;   // tap k multiplies newest[-k]
+float TruePeakDetector::filter (int channel) const noexcept
+{
+    const float* newest = history[channel] + writeIndex + numTaps;   // tap k multiplies newest[-k]
 
 #if LEXAMETER_TRUE_PEAK_SSE
     // Each lane is one phase, summed in order of k from 0 exactly as the plain form would.
@@ -162,10 +187,10 @@ void TruePeakDetector::processChannel (int channel, float x, float& frameMax) no
         }
 #endif
 
-    float m = frameMax;
+    float m = 0.0f;
     for (const auto v : y)
         m = std::max (m, std::abs (v));
-    frameMax = m;
+    return m;
 }
 
 } // namespace Lexameter

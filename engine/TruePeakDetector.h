@@ -37,12 +37,16 @@ private:
     // The same filter ordered by tap, one row of eight phases per tap, so that the eight phases
     // can be computed side by side with each phase still summed in order of k.
     alignas (16) float kernelByTap[numTaps][numPhases];
+    alignas (16) float envelopeByAge[numTaps];  // largest |tap| over the phases, oldest sample first
     double largestAbsSum = 0.0;                 // largest sum of absolute taps over the phases
-    float windowMax[maxChannels] {};            // largest |x| of the 48 newest inputs, per channel
-    int windowMaxAge[maxChannels] {};           // frames since windowMax entered the window
+    float quietLimit = 0.0f;                    // inputs below this cannot, 48 together, beat maxAbs
+    int quietFrames = 0;                        // newest frames in a row below quietLimit, up to 48
+    int rightFrames = 0;                        // newest frames in a row with a right sample, up to 48
 
-    void processChannel (int channel, float x, float& frameMax) noexcept;
-    void findWindowMax (int channel) noexcept;
+    const float* store (int channel, float x) noexcept;
+    float filter (int channel) const noexcept;
+    void updateQuietLimit() noexcept;
+    float envelopeBound (const float* left, const float* right) const noexcept;
 };
 
 } // namespace Lexameter

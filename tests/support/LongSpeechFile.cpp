@@ -66,8 +66,11 @@ namespace
     };
 }
 
-bool writeLongSpeechLikeWav (const juce::File& file, double seconds, double sampleRate, int channels,
-                             double rmsDb, double peakDb, double roomToneDb, uint32_t seed)
+namespace
+{
+    bool writeSpeechWav (const juce::File& file, double seconds, double sampleRate, int channels,
+                         double rmsDb, double peakDb, double roomToneDb, uint32_t seed,
+                         double silenceEverySeconds, double silenceSeconds)
 {
     const auto partial = file.getSiblingFile (file.getFileName() + ".partial");
     partial.deleteFile();
@@ -93,6 +96,17 @@ bool writeLongSpeechLikeWav (const juce::File& file, double seconds, double samp
         {
             const int n = (int) std::min<int64_t> (blockFrames, total - written);
             generator.fill (buffer.getArrayOfWritePointers(), channels, n);
+
+            if (silenceEverySeconds > 0.0)
+            {
+                const auto every = std::max<int64_t> (1, std::llround (silenceEverySeconds * sampleRate));
+                const auto length = std::llround (silenceSeconds * sampleRate);
+                for (int i = 0; i < n; ++i)
+                    if ((written + i) % every >= every - length)
+                        for (int ch = 0; ch < channels; ++ch)
+                            buffer.setSample (ch, i, 0.0f);
+            }
+
             if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
                 return false;
             written += n;
@@ -100,6 +114,28 @@ bool writeLongSpeechLikeWav (const juce::File& file, double seconds, double samp
     }
 
     return partial.moveFileTo (file);
+}
+}
+
+bool writeLongSpeechLikeWav (const juce::File& file, double seconds, double sampleRate, int channels,
+                             double rmsDb, double peakDb, double roomToneDb, uint32_t seed)
+{
+    return writeSpeechWav (file, seconds, sampleRate, channels, rmsDb, peakDb, roomToneDb, seed, 0.0, 0.0);
+}
+
+bool ensureSpeechWithSilencesWav (const juce::File& file, double seconds, double silenceEverySeconds,
+                                  double silenceSeconds, double sampleRate, int channels)
+{
+    if (file.existsAsFile())
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        if (reader != nullptr && reader->lengthInSamples == (juce::int64) std::llround (seconds * sampleRate)
+              && (int) reader->numChannels == channels && reader->sampleRate == sampleRate)
+            return true;
+    }
+
+    return writeSpeechWav (file, seconds, sampleRate, channels, -20.0, -3.0, -65.0, 7, silenceEverySeconds, silenceSeconds);
 }
 
 bool ensureLongSpeechLikeWav (const juce::File& file, double seconds, double sampleRate, int channels)

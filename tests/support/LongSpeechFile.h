@@ -18,4 +18,9 @@ bool writeLongSpeechLikeWav (const juce::File& file, double seconds, double samp
 /** The same file, made only when it is missing or has another length; for benchmark caches. */
 bool ensureLongSpeechLikeWav (const juce::File& file, double seconds, double sampleRate = 44100.0, int channels = 2);
 
+/** The same material with a stretch of digital silence of silenceSeconds ending every
+    silenceEverySeconds; made only when it is missing or has another length. */
+bool ensureSpeechWithSilencesWav (const juce::File& file, double seconds, double silenceEverySeconds,
+                                  double silenceSeconds, double sampleRate = 44100.0, int channels = 2);
+
 } // namespace Lexameter::test
