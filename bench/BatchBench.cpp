@@ -152,6 +152,8 @@ namespace
 
 int main (int argc, char** argv)
 {
+    std::setvbuf (stdout, nullptr, _IOLBF, 0);   // progress shows while the long checks run
+
     juce::File folder ("/tmp/lexameter-bench");
     int numFiles = 8;
 

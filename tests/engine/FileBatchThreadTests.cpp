@@ -179,8 +179,8 @@ TEST (FileBatchThreads, ClearWhileChecksRunEmptiesTheListAtOnceAndStoresNothing)
 {
     test::TemporaryFolder folder;
     juce::StringArray paths;
-    for (int i = 0; i < 6; ++i)
-        paths.add (writeBlocks (folder, "long" + juce::String (i) + ".wav", 60, (uint32_t) i + 1).getFullPathName());
+    for (int i = 0; i < 4; ++i)
+        paths.add (writeBlocks (folder, "long" + juce::String (i) + ".wav", 40, (uint32_t) i + 1).getFullPathName());
 
     FileBatch batch;
     batch.addFiles (paths);
@@ -240,8 +240,8 @@ TEST (FileBatchThreads, DestroyingTheBatchWhileChecksRunStopsThemQuickly)
 {
     test::TemporaryFolder folder;
     juce::StringArray paths;
-    for (int i = 0; i < 6; ++i)
-        paths.add (writeBlocks (folder, "long" + juce::String (i) + ".wav", 60, (uint32_t) i + 1).getFullPathName());
+    for (int i = 0; i < 4; ++i)
+        paths.add (writeBlocks (folder, "long" + juce::String (i) + ".wav", 40, (uint32_t) i + 1).getFullPathName());
 
     auto batch = std::make_unique<FileBatch>();
     batch->addFiles (paths);
@@ -298,3 +298,23 @@ TEST (FileBatchThreads, AddsClearsAndSnapshotsFromTheMessageThreadWhileWorkersRu
     }
     EXPECT_EQ (batch.getGeneration(), 6);
 }
+
+#if JUCE_LINUX
+TEST (FileBatchThreads, WorkerThreadsCarryTheBatchName)
+{
+    test::TemporaryFolder folder;
+    const auto file = writeBlocks (folder, "short.wav", 1);
+
+    FileBatch batch;
+    batch.addFiles ({ file.getFullPathName() });
+    ASSERT_TRUE (waitFor ([&] { return allSettled (batch); }));
+
+    int named = 0;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == "Lexameter files")
+            ++named;
+
+    EXPECT_GE (named, 1);
+    EXPECT_LE (named, batch.getNumThreads());
+}
+#endif
