@@ -123,7 +123,12 @@ TEST_F (TvkLookAndFeelTest, OnePixelHighButtonHasAZeroHeightShape)
     Canvas canvas (30, 4);
     look.drawButtonBackground (canvas.g, button, {}, false, false);
 
-    for (const auto& op : canvas.renderer.paths())
+    // The flat shape (0.5, 0.5, 29, 0) with corner 0: its outline is a 1 px line.
+    const auto paths = canvas.renderer.paths();
+    ASSERT_FALSE (paths.empty());
+    EXPECT_EQ (paths.back().colour, colours::outline);
+    expectNear (paths.back().bounds, { 0.5f, 0.0f, 29.0f, 1.0f }, 0.05f);
+    for (const auto& op : paths)
         EXPECT_LE (op.bounds.getHeight(), 1.01f);
 }
 
