@@ -10,10 +10,11 @@ namespace Lexameter
 
 namespace
 {
-    // A level that is not a number (from a damaged record) counts as not measured.
+    // A level that is not a number (from a damaged record) counts as not measured. An infinite one
+    // stays as it is: +inf must still fail, and −inf is already below the not-measured mark.
     float levelOrUnmeasured (float level)
     {
-        return std::isfinite (level) ? level : -100.0f;
+        return std::isnan (level) ? -100.0f : level;
     }
 }
 
@@ -58,7 +59,8 @@ Advice createAdvice (const Measurement& measurement, const History* history, con
 
     Advice advice;
 
-    if (! std::isfinite (measurement.rms) || measurement.rms <= -99.0f)
+    // Written as "not above" so that a NaN average counts as nothing measured.
+    if (! (measurement.rms > -99.0f))
     {
         advice.summary = "Nothing to measure: it was silent. Is this plugin on the output your chapter plays through?";
         return advice;

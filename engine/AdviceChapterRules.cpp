@@ -9,8 +9,8 @@ namespace Lexameter
 
 void addRoomToneAdvice (Advice& advice, float seconds, bool atStart, int pairIndex, int shortIndex)
 {
-    // Below 0 means no room tone was found for this end; NaN and infinity count as not found too.
-    if (! std::isfinite (seconds) || seconds < 0.0f)
+    // Below 0 means no room tone was found for this end; NaN counts as not found too.
+    if (std::isnan (seconds) || seconds < 0.0f)
         return;
 
     const auto rounded = roundToTenth (seconds);
@@ -47,6 +47,10 @@ namespace adviceRules
 
 void addLengthAdvice (Advice& advice, const Measurement& measurement)
 {
+    // A length that is not a number has no minutes to report.
+    if (std::isnan (measurement.seconds))
+        return;
+
     advice.checks[Advice::lengthMeasured] = true;
     advice.checks[Advice::lengthPasses] = measurement.seconds <= 7200.0f;
 

@@ -1,5 +1,7 @@
 #include "AdviceExpectations.h"
 
+#include <limits>
+
 using namespace Lexameter;
 using namespace Lexameter::test;
 
@@ -92,6 +94,22 @@ TEST (AdviceRoomTone, End)
     });
 }
 
+TEST (AdviceRoomTone, DamagedValues)
+{
+    // A room tone that is not a number was not determined; an infinite one is far too long.
+    auto m = cleanExport();
+    m.head = std::numeric_limits<float>::quiet_NaN();
+    m.tail = std::numeric_limits<float>::infinity();
+    const auto advice = adviseFile (m);
+    EXPECT_EQ (checksOf (advice).substr (6, 4), "0010");
+    EXPECT_FALSE (advice.checks[Advice::startRoomToneShort] || advice.checks[Advice::endRoomToneShort]);
+    ASSERT_EQ (advice.items.size(), 1u);
+    EXPECT_EQ (advice.items[0].severity, Advice::toFix);
+    EXPECT_EQ (toStrings (advice.items[0].lines),
+               (std::vector<std::string> { "Trim the end: there's no voice in the last 30 s.", "A bounce tail counts too." }));
+    EXPECT_EQ (advice.countFailedChecks(), 1);
+}
+
 TEST (AdviceRoomTone, StartComesBeforeEnd)
 {
     auto m = cleanExport();
@@ -143,9 +161,16 @@ TEST (AdviceLength, LongerThan120MinutesFails)
 
     auto m = cleanExport();
     m.seconds = 7200.0f;
-    const auto advice = adviseFile (m);
+    auto advice = adviseFile (m);
     EXPECT_TRUE (advice.items.empty());
     EXPECT_TRUE (advice.checks[Advice::lengthMeasured] && advice.checks[Advice::lengthPasses]);
+
+    // A length that is not a number is not judged.
+    m.seconds = std::numeric_limits<float>::quiet_NaN();
+    advice = adviseFile (m);
+    EXPECT_TRUE (advice.items.empty());
+    EXPECT_FALSE (advice.checks[Advice::lengthMeasured] || advice.checks[Advice::lengthPasses]);
+    EXPECT_EQ (advice.countFailedChecks(), 0);
 }
 
 TEST (AdviceEdits, DeadSilenceBetweenWords)

@@ -47,7 +47,7 @@ TEST (Advice, SilentMeasurementGivesOnlyTheNothingToMeasureSummary)
 {
     const auto info = goodMp3();
     const float silentLevels[] = { -100.0f, -99.0f, std::numeric_limits<float>::quiet_NaN(),
-                                   std::numeric_limits<float>::infinity() };
+                                   -std::numeric_limits<float>::infinity() };
 
     for (auto rms : silentLevels)
     {
@@ -453,7 +453,46 @@ TEST (Advice, LineHelpers)
 TEST (Advice, DamagedLevelsCountAsNotMeasured)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN();
-    const auto advice = adviseFile (withLevels (-20.0f, nan, nan, std::numeric_limits<float>::infinity()));
+    const auto advice = adviseFile (withLevels (-20.0f, nan, nan, nan));
     EXPECT_EQ (checksOf (advice).substr (0, 6), "111111");
     EXPECT_TRUE (advice.items.empty());
+
+    // Too quiet with a damaged noise floor: the raise is not limited by it.
+    const auto raised = adviseFile (withLevels (-26.0f, nan, -12.0f, -11.5f));
+    ASSERT_EQ (raised.items.size(), 1u);
+    EXPECT_EQ (raised.items[0].lines[1].toStdString(), "That puts the average at " MINUS "20.0 dB, mid-range.");
+}
+
+TEST (Advice, InfinitelyLoudLevelsFailInsteadOfPassing)
+{
+    // An infinite sample makes an infinite average and peak: that is not silence, and not a pass.
+    const auto inf = std::numeric_limits<float>::infinity();
+    auto advice = adviseFile (withLevels (inf, -65.0f, inf, inf));
+    EXPECT_NE (advice.summary.toStdString(),
+               "Nothing to measure: it was silent. Is this plugin on the output your chapter plays through?");
+    EXPECT_EQ (checksOf (advice).substr (0, 6), "101011");
+    EXPECT_EQ (advice.countFailedChecks(), 2);
+    ASSERT_FALSE (advice.items.empty());
+    EXPECT_TRUE (advice.items[0].title.startsWith ("Too loud: average "));
+    EXPECT_EQ (advice.summary.toStdString(), fixAndDropSummary);
+
+    // An infinite peak under a normal average asks for the limiter.
+    advice = adviseFile (withLevels (-20.0f, -65.0f, inf, inf));
+    EXPECT_EQ (checksOf (advice).substr (0, 6), "111011");
+    ASSERT_EQ (advice.items.size(), 1u);
+    EXPECT_TRUE (advice.items[0].title.startsWith ("Peaks too high: "));
+    EXPECT_EQ (advice.items[0].lines[0].toStdString(), "Add a limiter with its ceiling at " MINUS "3.5 dB.");
+
+    // A true peak alone at infinity gives the only-just note, never a pass without a word.
+    advice = adviseFile (withLevels (-20.0f, -65.0f, -8.0f, inf));
+    EXPECT_TRUE (advice.checks[Advice::peaksPassOnlyJust]);
+    ASSERT_EQ (advice.items.size(), 1u);
+    EXPECT_EQ (advice.items[0].severity, Advice::note);
+
+    // An infinitely loud noise floor fails and asks for noise reduction with the level kept.
+    advice = adviseFile (withLevels (-20.0f, inf, -8.0f, -7.5f));
+    EXPECT_FALSE (advice.checks[Advice::noisePasses]);
+    EXPECT_EQ (advice.countFailedChecks(), 1);
+    ASSERT_EQ (advice.items.size(), 2u);
+    EXPECT_EQ (advice.items[1].title.toStdString(), "Level and peaks already pass");
 }
