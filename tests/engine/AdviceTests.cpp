@@ -355,6 +355,37 @@ TEST (Advice, PeakListAfterACutAddsTheGainToTheLimiterLine)
     });
 }
 
+TEST (Advice, PeaksAfterAGainThePresetDoesNotCoverNeedTheLoudnessSteps)
+{
+    const std::vector<std::string> ceilingSteps { loudnessMeasure, loudnessApply, "Its CEILING holds every peak under " MINUS "3 dB." };
+
+    // A cut for the noise with the level passing: the peak events are listed, the limiter comes after the gain.
+    const auto history = historyWithEvents (2, { 12.0f, 80.0f });
+    auto advice = adviseFile (withLevels (-20.0f, -58.0f, 0.0f, 0.5f), history.get());
+    expectItems (advice, {
+        { Advice::toFix, "Room noise too loud: " MINUS "58.0 dB (ACX: " MINUS "60 dB or lower)",
+          { "Lower the level by 2.5 dB" + fileEnding,
+            "The average stays in range at " MINUS "22.5 dB, and the room noise drops to " MINUS "60.5 dB." },
+          { "Lower OUTPUT LEVEL by 2.5 dB." } },
+        { Advice::toFix, "Two peaks over " MINUS "3 dB: 0:12, 1:20",
+          { "Listen to them first: a pop or knock is better fixed by hand.",
+            "Add a limiter with its ceiling at " MINUS "3.5 dB, after the gain." },
+          ceilingSteps },
+    });
+
+    // A raise cut short for the noise floor.
+    advice = adviseFile (withLevels (-26.0f, -65.0f, -6.0f, -5.5f), history.get());
+    ASSERT_EQ (advice.items.size(), 3u);
+    Advice peaksOnly;
+    peaksOnly.items = { advice.items[1] };
+    expectItems (peaksOnly, {
+        { Advice::toFix, "Peaks will go over " MINUS "3 dB once the level goes up (to " MINUS "1.5 dB)",
+          { "Add a limiter with its ceiling at " MINUS "3.5 dB, after the gain." },
+          ceilingSteps },
+    });
+    EXPECT_EQ (advice.items[2].title.toStdString(), "Noise floor: no change needed (" MINUS "60.5 dB after the raise, still a pass)");
+}
+
 TEST (Advice, EmptyPeakHistoryKeepsTheFigureInTheTitle)
 {
     const auto history = std::make_shared<History>();
