@@ -71,27 +71,16 @@ void TruePeakDetector::reset() noexcept
     rightFrames = 0;
 }
 
-void TruePeakDetector::process (float left, float right, int numChannels) noexcept
+void TruePeakDetector::processUnsettled (bool stereo) noexcept
 {
-    const bool stereo = numChannels >= 2;
-    const float* oldestLeft = store (0, left);
-    const float* oldestRight = stereo ? store (1, right) : nullptr;
+    const float* oldestLeft = history[0] + writeIndex + 1;
+    const float* oldestRight = stereo ? history[1] + writeIndex + 1 : nullptr;
 
-    // A window whose outputs cannot beat maxAbs cannot change it; most frames are settled by two
-    // bounds without filtering. The cheap one: every input of the last 48 frames below quietLimit.
-    // Then the sum over the window of |input| × (largest |tap| at that position), with a margin
-    // for rounding, also for denormals flushed to zero. Neither lets a value that is not a number
-    // through unless it could only give outputs that are not numbers, which never count.
-    const bool quiet = std::abs (left) < quietLimit && (! stereo || std::abs (right) < quietLimit);
-    quietFrames = quiet ? std::min (quietFrames + 1, numTaps) : 0;
-    // slots of the right channel are written only in two-channel frames, and only 48 in a row
-    // renew them all
-    rightFrames = stereo ? std::min (rightFrames + 1, numTaps) : 0;
-
-    const bool settled = (quietFrames == numTaps && (! stereo || rightFrames == numTaps))
-                         || envelopeBound (oldestLeft, oldestRight) * (1.0f + 1.0e-4f) + 1.0e-30f <= maxAbs;
-
-    if (! settled)
+    // The finer bound: the sum over the window of |input| × (largest |tap| of any phase at that
+    // position), with a margin for rounding, denormals flushed to zero included. An input that is
+    // not a number makes every output of its channel not a number for 48 frames, and such
+    // outputs never count, so the bound may pass over it.
+    if (envelopeBound (oldestLeft, oldestRight) * (1.0f + 1.0e-4f) + 1.0e-30f > maxAbs)
     {
         float m = filter (0);
         if (stereo)
@@ -104,15 +93,7 @@ void TruePeakDetector::process (float left, float right, int numChannels) noexce
         }
     }
 
-    writeIndex = writeIndex + 1 == numTaps ? 0 : writeIndex + 1;
-}
-
-const float* TruePeakDetector::store (int channel, float x) noexcept
-{
-    auto* ring = history[channel];
-    ring[writeIndex] = x;
-    ring[writeIndex + numTaps] = x;
-    return ring + writeIndex + 1;
+    advance();
 }
 
 void TruePeakDetector::updateQuietLimit() noexcept

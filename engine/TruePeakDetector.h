@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 namespace Lexameter
 {
 
@@ -20,7 +23,25 @@ public:
     void reset() noexcept;
 
     /** Takes one sample frame; numChannels is 1 or 2, and with 1 only left is used. */
-    void process (float left, float right, int numChannels) noexcept;
+    void process (float left, float right, int numChannels) noexcept
+    {
+        const bool stereo = numChannels >= 2;
+        store (0, left);
+        if (stereo)
+            store (1, right);
+
+        // A window whose outputs cannot beat maxAbs cannot change it; most frames are settled
+        // without filtering. Here the cheap bound: every input of the last 48 frames below
+        // quietLimit (slots of the right channel are renewed only by 48 two-channel frames in a row).
+        const bool quiet = std::abs (left) < quietLimit && (! stereo || std::abs (right) < quietLimit);
+        quietFrames = quiet ? std::min (quietFrames + 1, numTaps) : 0;
+        rightFrames = stereo ? std::min (rightFrames + 1, numTaps) : 0;
+
+        if (quietFrames == numTaps && (! stereo || rightFrames == numTaps))
+            advance();
+        else
+            processUnsettled (stereo);
+    }
 
     /** Largest absolute oversampled value since the last reset, linear (0 after a reset). */
     float getMaximum() const noexcept { return maxAbs; }
@@ -43,7 +64,15 @@ private:
     int quietFrames = 0;                        // newest frames in a row below quietLimit, up to 48
     int rightFrames = 0;                        // newest frames in a row with a right sample, up to 48
 
-    const float* store (int channel, float x) noexcept;
+    void store (int channel, float x) noexcept
+    {
+        history[channel][writeIndex] = x;
+        history[channel][writeIndex + numTaps] = x;
+    }
+
+    void advance() noexcept { writeIndex = writeIndex + 1 == numTaps ? 0 : writeIndex + 1; }
+
+    void processUnsettled (bool stereo) noexcept;
     float filter (int channel) const noexcept;
     void updateQuietLimit() noexcept;
     float envelopeBound (const float* left, const float* right) const noexcept;

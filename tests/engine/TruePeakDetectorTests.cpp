@@ -270,6 +270,19 @@ TEST (TruePeakDetector, SameAsPlainFormOnAdversarialSignals)
     }
     expectSameAsReference (creeping);
 
+    // Isolated impulses, each a little higher than the last, that reach the loudest taps only
+    // frames after they arrive.
+    std::vector<Frame> impulses;
+    float height = 0.5f;
+    for (int i = 0; i < 400; ++i)
+    {
+        impulses.push_back ({ height, i % 3 == 0 ? -height : 0.0f, i % 4 == 0 ? 1 : 2 });
+        for (int n = 0; n < 96 + i % 7; ++n)
+            impulses.push_back ({ 0.0f, 0.0f, i % 4 == 0 ? 1 : 2 });
+        height *= 1.0005f;
+    }
+    expectSameAsReference (impulses);
+
     // Full-scale square waves, silence, and channel counts changing on the way.
     std::vector<Frame> mixed;
     for (int n = 0; n < 20000; ++n)
