@@ -252,21 +252,22 @@ void Analyser::findRoomTone (Measurement& m) const noexcept
     const auto isSilent = [] (float power) { return (double) power < silencePower; };
 
     int silentBefore = 0;
-    for (int i = 0; i < headBlockCount; ++i)
+    bool voiceAtHead = false;
+    for (int i = 0; i < headBlockCount && ! voiceAtHead; ++i)
     {
         if ((double) headBlocks[i] > threshold)
         {
             m.head = (float) (i * blockSeconds);
             m.headSilent = i > 0 && 2 * silentBefore >= i;
-            silentBefore = -1;
-            break;
+            voiceAtHead = true;
         }
-
-        if (isSilent (headBlocks[i]))
+        else if (isSilent (headBlocks[i]))
+        {
             ++silentBefore;
+        }
     }
 
-    if (silentBefore >= 0 && headBlockCount == maxStoredBlocks)
+    if (! voiceAtHead && headBlockCount == maxStoredBlocks)
         m.head = 30.0f;
 
     int silentAfter = 0;
