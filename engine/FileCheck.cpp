@@ -19,6 +19,7 @@ namespace
     constexpr unsigned int maxChannels = 256;    // the framework's WAV and AIFF readers never return
                                                  // from a read when one frame outgrows their buffer
     constexpr unsigned int maxBitsPerSample = 64;
+    constexpr double maxSeconds = 24.0 * 3600.0;    // a damaged header may announce centuries of audio
     const char* const unreadableText = "Couldn't read this file.";
 
     /** Only regular files are opened: a FIFO would block the opening thread forever, and a
@@ -170,6 +171,8 @@ FileResult checkFile (const juce::File& file, std::function<bool (float)> progre
     if (estimateSeconds > 0.0)
         length = juce::jmin (length, (juce::int64) std::llround (estimateSeconds * reader->sampleRate));
 
+    length = juce::jmin (length, (juce::int64) std::llround (maxSeconds * reader->sampleRate));
+
     for (juce::int64 position = 0; position < length; position += blockFrames)
     {
         const int n = (int) juce::jmin ((juce::int64) blockFrames, length - position);
@@ -182,7 +185,20 @@ FileResult checkFile (const juce::File& file, std::function<bool (float)> progre
         const float* right = buffer.getReadPointer (channels == 2 ? 1 : 0);
 
         for (int i = 0; i < n; ++i)
+        {
+            // Samples that are not numbers (a damaged float file) cannot be measured.
+            if (! (std::isfinite (left[i]) && std::isfinite (right[i])))
+            {
+                FileResult unreadable;
+                unreadable.info = result.info;
+                unreadable.info.sampleRate = 0.0f;
+                unreadable.info.channels = 0;
+                unreadable.error = unreadableText;
+                return unreadable;
+            }
+
             analyser->process (left[i], right[i], channels);
+        }
 
         if (progress != nullptr && ! progress ((float) ((double) (position + n) / (double) length)))
             return {};

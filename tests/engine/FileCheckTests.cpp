@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -591,4 +592,56 @@ TEST (FileCheck, DamagedMp3sNeverCrash)
             expectUnreadable (r);
         }
     }
+}
+
+TEST (FileCheck, SamplesThatAreNotNumbersMakeTheFileUnreadable)
+{
+    TemporaryFolder folder;
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        auto signal = sine (44100, 1.0, 440, 0.5);
+        signal.right[30000] = bad;
+        const auto file = folder.getFile ("damaged.wav");
+        ASSERT_TRUE (writeAudioFile (file, signal, 32));
+
+        const auto r = check (file);
+        SCOPED_TRACE (bad);
+        expectUnreadable (r);
+        EXPECT_EQ (r.info.type, FileInfo::wav);
+    }
+}
+
+TEST (FileCheck, AnAbsurdAnnouncedLengthIsMeasuredOverOneDayAtMost)
+{
+    // An RF64 header whose data chunk claims 2^50 bytes of 16-bit mono at 8 kHz, followed by a few samples.
+    juce::MemoryOutputStream out;
+    const auto chunk = [&out] (const char* id, uint32_t size) { out.write (id, 4); out.writeInt ((int) size); };
+    chunk ("RF64", 0xffffffffu);
+    out.write ("WAVE", 4);
+    chunk ("ds64", 28);
+    out.writeInt64 ((juce::int64) 1 << 50);   // riff size
+    out.writeInt64 ((juce::int64) 1 << 50);   // data size
+    out.writeInt64 ((juce::int64) 1 << 49);   // sample count
+    out.writeInt (0);
+    chunk ("fmt ", 16);
+    out.writeShort (1);
+    out.writeShort (1);
+    out.writeInt (8000);
+    out.writeInt (16000);
+    out.writeShort (2);
+    out.writeShort (16);
+    chunk ("data", 0xffffffffu);
+    for (int i = 0; i < 100; ++i)
+        out.writeShort ((short) (i * 100));
+
+    TemporaryFolder folder;
+    const auto file = folder.getFile ("huge.wav");
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+
+    float firstFraction = -1.0f;
+    const auto r = checkFile (file, [&firstFraction] (float fraction) { firstFraction = fraction; return false; });
+    EXPECT_TRUE (r.error.isEmpty());
+
+    // the first block of 16384 frames out of one day at 8 kHz, not out of 2^49 frames
+    EXPECT_NEAR (firstFraction, 16384.0 / (24.0 * 3600.0 * 8000.0), 1e-9);
 }
