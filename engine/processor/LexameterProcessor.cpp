@@ -352,7 +352,7 @@ void LexameterProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void LexameterProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = Lexameter::readStateDocument (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("Lexameter"))
         return;

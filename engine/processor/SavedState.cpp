@@ -1,5 +1,7 @@
 #include "SavedState.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -65,6 +67,43 @@ namespace
                 values[i] = 0.0f;
     }
 
+    /** Strict UTF-8 up to the first zero byte: no overlong forms, surrogates or values beyond
+        U+10FFFF, and no sequence cut off at the end. */
+    bool isWellFormedUtf8 (const char* text, int numBytes) noexcept
+    {
+        const auto* p = reinterpret_cast<const uint8_t*> (text);
+        const auto* end = p + numBytes;
+
+        while (p < end && *p != 0)
+        {
+            const auto lead = *p++;
+
+            if (lead < 0x80)
+                continue;
+
+            int extra = 0;
+            uint8_t low = 0x80, high = 0xbf;    // allowed range of the first continuation byte
+
+            if (lead >= 0xc2 && lead <= 0xdf)       extra = 1;
+            else if (lead == 0xe0)                  { extra = 2; low = 0xa0; }
+            else if (lead == 0xed)                  { extra = 2; high = 0x9f; }
+            else if (lead >= 0xe1 && lead <= 0xef)  extra = 2;
+            else if (lead == 0xf0)                  { extra = 3; low = 0x90; }
+            else if (lead >= 0xf1 && lead <= 0xf3)  extra = 3;
+            else if (lead == 0xf4)                  { extra = 3; high = 0x8f; }
+            else                                    return false;
+
+            if (end - p < extra || *p < low || *p > high)
+                return false;
+
+            for (int i = 0; i < extra; ++i, ++p)
+                if ((*p & 0xc0) != 0x80)
+                    return false;
+        }
+
+        return true;
+    }
+
     const juce::XmlElement* findChild (const juce::XmlElement& parent, const juce::String& tag)
     {
         for (auto* child : parent.getChildIterator())
@@ -109,6 +148,44 @@ juce::String encodeFloats (const float* values, int count)
         bytes.writeFloat (values[i]);      // little-endian on every platform
 
     return juce::Base64::toBase64 (bytes.getData(), bytes.getDataSize());
+}
+
+std::unique_ptr<juce::XmlElement> readStateDocument (const void* data, int sizeInBytes)
+{
+    // The framework's envelope: magic number, text length, text (as copyXmlToBinary writes it).
+    constexpr int headerBytes = 8;
+    constexpr uint32_t magicXmlNumber = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= headerBytes || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return {};
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto* bytes = static_cast<const char*> (data) + headerBytes;
+    const auto numBytes = std::min (sizeInBytes - headerBytes, textLength);
+
+    // The framework's strings run past their end on text that is not well-formed UTF-8
+    // (overlong forms included), and its XML reader loops for ever on a processing instruction
+    // followed by text inside an element. A state never holds either: such data is unreadable.
+    if (numBytes <= 0 || ! isWellFormedUtf8 (bytes, numBytes))
+        return {};
+
+    const auto text = juce::String::fromUTF8 (bytes, numBytes).trimStart();
+    auto bodyStart = 0;
+
+    if (text.startsWith ("<?"))
+    {
+        const auto declarationEnd = text.indexOf ("?>");
+
+        if (declarationEnd < 0)
+            return {};
+
+        bodyStart = declarationEnd + 2;
+    }
+
+    if (text.indexOf (bodyStart, "<?") >= 0)
+        return {};
+
+    return juce::parseXML (text);
 }
 
 int64_t parseLeadingInteger (const juce::String& text) noexcept

@@ -16,6 +16,12 @@ int decodeFloats (const juce::String& base64, float (&destination)[capacity]);
 /** Base64 of the values as little-endian 32-bit floats; empty text for no values. */
 juce::String encodeFloats (const float* values, int count);
 
+/** Unwraps and parses a saved state in the framework's binary XML envelope, as
+    juce::AudioProcessor::getXmlFromBinary does; nullptr when the data is not such an envelope,
+    or its text is not valid UTF-8, holds a processing instruction after the XML declaration,
+    or is not XML. Any thread. */
+std::unique_ptr<juce::XmlElement> readStateDocument (const void* data, int sizeInBytes);
+
 /** Reads a decimal integer the way the C library's atoll does (leading blanks, an optional
     sign, digits up to the first other character; 0 when there are none), limited to the
     range of the result instead of overflowing. */

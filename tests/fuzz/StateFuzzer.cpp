@@ -41,9 +41,11 @@ namespace
 
     LexameterProcessor& getProcessor()
     {
-        static juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        static LexameterProcessor processor;
-        return processor;
+        // Kept to the end of the process: the framework's own statics go before ours would.
+        static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+        static auto* processor = new LexameterProcessor();
+        juce::ignoreUnused (juceInitialiser);
+        return *processor;
     }
 }
 
@@ -54,11 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (size > 0 && (data[0] & 1) != 0)
     {
-        const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data + 1), (int) size - 1);
-        const auto length = (uint32_t) text.getNumBytesAsUTF8() + 1;
+        // The framework's envelope: magic number, text length with its terminating zero, text.
+        const auto length = (uint32_t) size;
         input.append ("VC2!", 4);
         input.append (&length, 4);
-        input.append (text.toRawUTF8(), length);
+        input.append (data + 1, size - 1);
+        input.append ("", 1);
     }
     else if (size > 0)
     {

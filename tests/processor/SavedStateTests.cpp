@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using Lexameter::History;
@@ -387,6 +388,24 @@ TEST (SavedState, UnreadableDataChangesNothing)
 
     blocks.push_back (wrap ("<Other><LastExport kind=\"2\"/></Other>"));
 
+    // Text that is not UTF-8 made the framework's XML reader run past its end...
+    for (const auto* bytes : { "<Lexameter version=\"\xd1\xdd/>\xff\xff\xff\xff\xff\xff\xff\xff",
+                               "<Lexameter version=\"1\"/>\xc3", "<Lexameter \xf8\x88\x80\x80\x80/>",
+                               "<Lexameter version=\"\xe0\x89\x9a\"/>", "<Lexameter a=\"\xed\xa0\x80\"/>",
+                               "<Lexameter a=\"\xf4\x90\x80\x80\"/>", "<Lexameter a=\"\xc0\xaf\"/>",
+                               // and looped for ever on a processing instruction followed by text.
+                               "<Lexameter version=\"1\"><?x?>text</Lexameter>",
+                               "<?xml version=\"1.0\"?><Lexameter><LastExport kind=\"2\"/><?pi?>nois\n</Lexameter>",
+                               "<?xml version=\"1.0\"" })
+    {
+        juce::MemoryBlock block;
+        const auto length = (uint32_t) std::strlen (bytes) + 1;
+        block.append ("VC2!", 4);
+        block.append (&length, 4);
+        block.append (bytes, length);
+        blocks.push_back (block);
+    }
+
     for (const auto& block : blocks)
     {
         restore (p, block);
@@ -412,4 +431,13 @@ TEST (SavedState, RootWithoutLastExportClearsIt)
     EXPECT_EQ (p.lastExport.measurement.kind, Measurement::none);
     EXPECT_EQ (p.lastExport.history, nullptr);
     EXPECT_EQ (p.changeCounter, counter + 1);
+}
+
+TEST (SavedState, WellFormedUtf8TextIsRead)
+{
+    // Two-, three- and four-byte characters at their limits are all readable.
+    ProcessorHarness h;
+    restore (h.processor, wrap (juce::String::fromUTF8 ("<Lexameter note=\"\xc2\x80 \xdf\xbf \xe0\xa0\x80 \xed\x9f\xbf \xef\xbf\xbd "
+                                                        "\xf0\x90\x80\x80 \xf4\x8f\xbf\xbf\"><LastExport kind=\"2\" seconds=\"4\"/></Lexameter>")));
+    EXPECT_EQ (h.processor.getStoredLastExport().measurement.seconds, 4.0f);
 }
