@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -379,6 +380,29 @@ TEST_F (QnkRotaryTest, TickCountFollowsTheSize)
     // At the top of the range every tick is lit.
     const auto full = draw (76, 1.0);
     EXPECT_EQ (full->renderer.countPaths (juce::Colours::white.withAlpha ((juce::uint8) 230)), 21);
+}
+
+TEST_F (QnkRotaryTest, TicksEndOnTheCircleOfTheKnobsSize)
+{
+    // 100 px square: size 84, tl 4.2, gap 2.52, tw 5.208. The middle tick (10 of 20) points straight up
+    // and runs from radius V + tw/2 + gap = 37.8 to 42, 1.2 px thick: (49.4, 8, 1.2, 4.2).
+    const auto canvas = draw (100, 0.5);
+
+    const auto lit = juce::Colours::white.withAlpha ((juce::uint8) 230);
+    int upright = 0;
+    for (const auto& op : canvas->renderer.paths())
+    {
+        if (op.gradient || op.colour != lit || std::abs (op.bounds.getCentreX() - 50.0f) > 0.5f)
+            continue;
+
+        ++upright;
+        expectNear (op.bounds, { 49.4f, 8.0f, 1.2f, 4.2f }, 0.01f);
+    }
+    EXPECT_EQ (upright, 1);
+
+    // The value 0.5 lights ticks 0 to 10 of 20, the rest are unlit.
+    EXPECT_EQ (canvas->renderer.countPaths (lit), 11);
+    EXPECT_EQ (canvas->renderer.countPaths (juce::Colour (0xff4a4c54u)), 10);
 }
 
 TEST_F (QnkRotaryTest, CapShadowAndValueArc)

@@ -374,6 +374,62 @@ TEST_F (TvkRotaryTest, SubTextGoesUnderTheValue)
     EXPECT_GT (sub.bounds.getY(), 2.0f + 0.16f * 96.0f + std::round (0.58f * 0.68f * 96.0f));
 }
 
+TEST_F (TvkRotaryTest, TextBoxesAreWholePixelRectangles)
+{
+    // 104 px square: d = 100, left = top = 2; text box at round(18) with side round(68).
+    // Value box (18, 18, 68, round(39.44) = 39), sub-text box (18, round(57.44) = 57, 68, round(28.56) = 29):
+    // the value text's line ends on y = 57 and the sub text's begins there, not on 57.44.
+    slider.getProperties().set (tvk::properties::subText, "dB");
+    slider.textFromValueFunction = [] (double) { return juce::String ("-12"); };
+    const auto canvas = draw (104, 0.0, 1.0, 0.25);
+
+    const auto glyphs = canvas->renderer.glyphs();
+    ASSERT_EQ (glyphs.size(), 5u);
+    const auto& value = glyphs.front();
+    const auto& sub = glyphs[3];
+
+    const auto valueFont = tvk::fonts::uiFont (17.0f, tvk::fonts::regular);
+    const auto subFont = tvk::fonts::uiFont (11.0f, tvk::fonts::regular);
+    EXPECT_FLOAT_EQ (value.font.getHeight(), 17.0f);
+    EXPECT_FLOAT_EQ (sub.font.getHeight(), 11.0f);
+
+    EXPECT_NEAR (value.bounds.getY(), 57.0f - valueFont.getDescent(), 0.02f);
+    EXPECT_NEAR (sub.bounds.getY(), 57.0f + subFont.getAscent(), 0.02f);
+
+    // Both centred across the 68 px column that starts at x = 18.
+    const auto valueWidth = valueFont.getStringWidthFloat ("-12");
+    EXPECT_NEAR (value.bounds.getX(), 18.0f + (68.0f - valueWidth) / 2.0f, 0.02f);
+    EXPECT_NEAR (sub.bounds.getX(), 18.0f + (68.0f - subFont.getStringWidthFloat ("dB")) / 2.0f, 0.02f);
+
+    // Without a sub text the value is centred in the whole square box (18, 18, 68, 68).
+    slider.getProperties().remove (tvk::properties::subText);
+    const auto single = draw (104, 0.0, 1.0, 0.25)->renderer.glyphs();
+    ASSERT_FALSE (single.empty());
+    EXPECT_NEAR (single.front().bounds.getY(), 18.0f + (68.0f - valueFont.getHeight()) / 2.0f + valueFont.getAscent(),
+                 0.02f);
+}
+
+TEST_F (TvkRotaryTest, HeatSegmentsAreBrightenedByTheGlow)
+{
+    // Glow 0.5 brightens every heat segment and both round ends by 0.15, and strokes the glow first.
+    slider.getProperties().set (tvk::properties::heat, true);
+    slider.getProperties().set (tvk::properties::glow, 0.5);
+    const auto value = 0.1 / (1.5 * juce::MathConstants<double>::pi);
+    const auto canvas = draw (80, 0.0, 1.0, value);
+
+    const auto paths = canvas->renderer.paths();
+    ASSERT_EQ (paths.size(), 10u); // track, 2 glow strokes, 4 segments, 2 ends, pointer
+    EXPECT_EQ (paths[1].colour, colours::accent.withAlpha (0.05f));
+    EXPECT_EQ (paths[2].colour, colours::accent.withAlpha (0.09f));
+
+    const auto up = end - start;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (paths[(size_t) i + 3].colour, tvk::heatColour ((0.025f * (float) i + 0.0125f) / up).brighter (0.15f))
+            << i;
+    EXPECT_EQ (paths[7].colour, tvk::heatColour (0.0f).brighter (0.15f));
+    EXPECT_EQ (paths[8].colour, tvk::heatColour (0.1f / up).brighter (0.15f));
+}
+
 TEST_F (TvkLookAndFeelTest, SliderTextBoxIsRestyled)
 {
     juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
