@@ -18,8 +18,8 @@ juce::String encodeFloats (const float* values, int count);
 
 /** Unwraps and parses a saved state in the framework's binary XML envelope, as
     juce::AudioProcessor::getXmlFromBinary does; nullptr when the data is not such an envelope,
-    or its text is not valid UTF-8, holds a processing instruction after the XML declaration,
-    or is not XML. Any thread. */
+    or its text is not well-formed UTF-8 or not plain well-formed XML (elements, attributes,
+    text, comments and character references, nested at most 32 deep). Any thread. */
 std::unique_ptr<juce::XmlElement> readStateDocument (const void* data, int sizeInBytes);
 
 /** Reads a decimal integer the way the C library's atoll does (leading blanks, an optional

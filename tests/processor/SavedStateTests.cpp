@@ -396,7 +396,13 @@ TEST (SavedState, UnreadableDataChangesNothing)
                                // and looped for ever on a processing instruction followed by text.
                                "<Lexameter version=\"1\"><?x?>text</Lexameter>",
                                "<?xml version=\"1.0\"?><Lexameter><LastExport kind=\"2\"/><?pi?>nois\n</Lexameter>",
-                               "<?xml version=\"1.0\"" })
+                               "<?xml version=\"1.0\"",
+                               // ...ran past the end of an unterminated reference, and recursed without limit.
+                               "<ttr>&#x", "<Lexameter a=\"&#x\"/>", "<Lexameter>&#xZ</Lexameter>", "<Lexameter>&amp</Lexameter>",
+                               "<Lexameter a=\"&#0;\"/>", "<Lexameter a=\"&#xD800;\"/>", "<Lexameter a=\"&#x110000;\"/>",
+                               "<Lexameter>&unknown;</Lexameter>", "<!DOCTYPE x [<!ENTITY a \"&a;\">]><Lexameter>&a;</Lexameter>",
+                               "<Lexameter><![CDATA[x]]></Lexameter>", "<Lexameter/><Lexameter/>", "<Lexameter>",
+                               "<Lexameter a=\"1\" b></Lexameter>", "<Lexameter a=1/>", "<Lexameter a=\"<\"/>" })
     {
         juce::MemoryBlock block;
         const auto length = (uint32_t) std::strlen (bytes) + 1;
@@ -431,6 +437,39 @@ TEST (SavedState, RootWithoutLastExportClearsIt)
     EXPECT_EQ (p.lastExport.measurement.kind, Measurement::none);
     EXPECT_EQ (p.lastExport.history, nullptr);
     EXPECT_EQ (p.changeCounter, counter + 1);
+}
+
+TEST (SavedState, NestingBeyondThirtyTwoElementsIsUnreadable)
+{
+    for (const auto depth : { 31, 32, 33, 20000 })
+    {
+        SCOPED_TRACE (depth);
+        ProcessorHarness h;
+        juce::String text ("<Lexameter><LastExport kind=\"2\"/>");
+
+        for (int i = 1; i < depth; ++i)
+            text << "<a>";
+
+        for (int i = 1; i < depth; ++i)
+            text << "</a>";
+
+        text << "</Lexameter>";
+        juce::MemoryBlock block;
+        const auto length = (uint32_t) text.getNumBytesAsUTF8() + 1;
+        block.append ("VC2!", 4);
+        block.append (&length, 4);
+        block.append (text.toRawUTF8(), length);
+        restore (h.processor, block);
+        EXPECT_EQ (h.processor.getStoredLastExport().measurement.kind, depth <= 32 ? 2 : 0);
+    }
+}
+
+TEST (SavedState, CommentsAndCharacterReferencesAreRead)
+{
+    ProcessorHarness h;
+    restore (h.processor, wrap ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- saved -->\n<Lexameter note='&#65;&#x42;&amp;&lt;&gt;&quot;&apos;'>"
+                                "<!-- x --> text <LastExport kind=\"2\" seconds=\"&#53;\"/></Lexameter>\n<!-- end -->\n"));
+    EXPECT_EQ (h.processor.getStoredLastExport().measurement.seconds, 5.0f);
 }
 
 TEST (SavedState, WellFormedUtf8TextIsRead)
