@@ -1,7 +1,7 @@
 #include "FileCheck.h"
 
 #include "Analyser.h"
-#include "Mp3Scan.h"
+#include "Mp3Scanner.h"
 #include "Mpg123AudioFormat.h"
 
 #include <cmath>
@@ -63,16 +63,6 @@ namespace
 
         return info;
     }
-
-    Mp3Scan scanMappedFile (const juce::File& file)
-    {
-        juce::MemoryMappedFile mapping (file, juce::MemoryMappedFile::readOnly);
-
-        if (mapping.getData() == nullptr || mapping.getSize() == 0)
-            return {};
-
-        return scanMp3 (static_cast<const uint8_t*> (mapping.getData()), (uint64_t) mapping.getSize());
-    }
 }
 
 juce::OwnedArray<juce::AudioFormat>& getAudioFormats()
@@ -132,7 +122,7 @@ FileResult checkFile (const juce::File& file, std::function<bool (float)> progre
 
     if (result.info.type == FileInfo::mp3)
     {
-        const auto scan = isRegularFile (file) ? scanMappedFile (file) : Mp3Scan();
+        const auto scan = isRegularFile (file) ? Mp3Scanner::scanFile (file) : Mp3Scan();
 
         if (scan.sampleRate > 0)
             estimateSeconds = scan.frames * (scan.mpeg1 ? 1152.0 : 576.0) / scan.sampleRate;

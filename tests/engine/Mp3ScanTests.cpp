@@ -1,7 +1,11 @@
 #include "Mp3Scan.h"
+#include "Mp3Scanner.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -62,6 +66,52 @@ namespace
         return bytes;
     }
 
+    void expectSame (const Mp3Scan& a, const Mp3Scan& b)
+    {
+        EXPECT_EQ (a.frames, b.frames);
+        EXPECT_EQ (a.kbpsMin, b.kbpsMin);
+        EXPECT_EQ (a.kbpsMax, b.kbpsMax);
+        EXPECT_EQ (a.sampleRate, b.sampleRate);
+        EXPECT_EQ (a.mpeg1, b.mpeg1);
+    }
+
+    /** Scans through sections that end window bytes past the scan position and begin up to
+        reachBack bytes before it, the way page-rounded mappings do. Each section is an
+        exact-sized heap copy, so that a read outside it is a read outside the allocation. */
+    Mp3Scan scanInSections (const Bytes& bytes, uint64_t window, uint64_t reachBack)
+    {
+        const uint64_t size = bytes.size();
+        Mp3Scanner scanner;
+
+        while (! scanner.isFinished())
+        {
+            const uint64_t position = scanner.getPosition();
+
+            if (position >= size)
+            {
+                scanner.scan (nullptr, position, 0, true);
+                break;
+            }
+
+            const uint64_t start = position - std::min (position, reachBack);
+            const uint64_t end = std::min (size, position + window);
+            std::vector<uint8_t> section (bytes.begin() + (long) start, bytes.begin() + (long) end);
+            auto* copy = new uint8_t[section.size()];
+            std::copy (section.begin(), section.end(), copy);
+            scanner.scan (copy, start, end - start, end == size);
+            delete[] copy;
+
+            if (! scanner.isFinished() && scanner.getPosition() == position)
+            {
+                ADD_FAILURE() << "no progress at " << position << " with a window of " << window;
+                break;
+            }
+        }
+
+        return scanner.getResult();
+    }
+
+    /** The whole-buffer scan, checked against scans of the same bytes through small windows. */
     Mp3Scan scan (const Bytes& bytes)
     {
         // An exact-sized heap copy, so that a read past the end is a read past the allocation.
@@ -69,6 +119,14 @@ namespace
         std::copy (bytes.begin(), bytes.end(), copy);
         const auto result = scanMp3 (bytes.empty() ? nullptr : copy, bytes.size());
         delete[] copy;
+
+        for (const uint64_t window : { Mp3Scanner::lookAheadBytes + 1, Mp3Scanner::lookAheadBytes + 300, (uint64_t) 4099 })
+            for (const uint64_t reachBack : { (uint64_t) 0, (uint64_t) 777 })
+            {
+                SCOPED_TRACE ("window " + std::to_string (window) + ", reaching back " + std::to_string (reachBack));
+                expectSame (scanInSections (bytes, window, reachBack), result);
+            }
+
         return result;
     }
 
@@ -332,4 +390,140 @@ TEST (Mp3Scan, HeadersThatAreNeverCounted)
     for (size_t i = 0; i < noSync.size(); i += 417)
         noSync[i + 1] = 0xdb;   // only two of the three top sync bits in the second byte
     expectNothingFound (scan (noSync));
+}
+
+TEST (Mp3Scan, WindowedScanFindsWhatTheWholeScanFinds)
+{
+    // The longest frames there are: MPEG-1 320 kbps and MPEG-2.5 160 kbps, both padded, 1441 bytes.
+    const Header longest1 { mpeg1, 14, 2, true };
+    const Header longest25 { mpeg25, 14, 2, true };
+    EXPECT_EQ (scan (frames (longest1, 1441, 12)).frames, 12);
+    EXPECT_EQ (scan (frames (longest25, 1441, 12)).frames, 12);
+
+    // A tag larger than every window, then an information frame and frames of mixed lengths.
+    Bytes bigTag = id3v2 (20000, true);
+    append (bigTag, Bytes (10, 0));
+    auto info = frame ({ mpeg1, 11, 0 }, 626);
+    std::copy_n ("Info", 4, info.begin() + 36);
+    append (bigTag, info);
+    for (int i = 0; i < 40; ++i)
+        append (bigTag, frame (i % 2 == 0 ? longest1 : Header { mpeg1, 9, 0, i % 3 == 0 }, i % 2 == 0 ? 1441 : (i % 3 == 0 ? 418 : 417)));
+    append (bigTag, "TAG");
+    append (bigTag, Bytes (125, 0x20));
+    const auto tagged = scan (bigTag);
+    EXPECT_EQ (tagged.frames, 40);
+    EXPECT_EQ (tagged.kbpsMin, 128);
+    EXPECT_EQ (tagged.kbpsMax, 320);
+
+    // An information frame and a "TAG" at every offset against the window edges.
+    for (size_t lead = 0; lead < 1500; lead += 61)
+    {
+        SCOPED_TRACE ("lead " + std::to_string (lead));
+        Bytes bytes (lead, 0x20);
+        auto xing = frame ({ mpeg2, 8, 0, false, true }, 208);
+        std::copy_n ("Xing", 4, xing.begin() + 13);
+        append (bytes, xing);
+        append (bytes, frames ({ mpeg2, 8, 0 }, 208, 30));
+        append (bytes, "TAG");
+        append (bytes, frames ({ mpeg2, 8, 0 }, 208, 3));
+        EXPECT_EQ (scan (bytes).frames, 30);
+    }
+
+    // Junk strewn with header-like bytes, so that false headers and chains break at every place.
+    std::mt19937 random (1234);
+    const Bytes likely[] = { headerBytes ({}), headerBytes (longest1), headerBytes ({ mpeg2, 8, 0 }),
+                             headerBytes ({ mpeg1, 11, 0 }), { 'T', 'A', 'G' }, { 'X', 'i', 'n', 'g' } };
+
+    for (int round = 0; round < 40; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        Bytes bytes;
+
+        if (round % 4 == 0)
+            append (bytes, id3v2 ((uint32_t) (random() % 6000), round % 8 == 0));
+
+        while (bytes.size() < 9000)
+        {
+            const auto pick = random() % 10;
+            if (pick < 6)
+                append (bytes, likely[pick]);
+            else if (pick < 8)
+                append (bytes, frames ({ mpeg1, 9, 0 }, 417, (int) (random() % 4)));
+            else
+                bytes.resize (bytes.size() + random() % 700, (uint8_t) random());
+        }
+
+        scan (bytes);
+    }
+}
+
+TEST (Mp3Scan, SectionsThatCannotBeUsedAreLeftAlone)
+{
+    const Bytes bytes = frames ({}, 417, 20);
+
+    Mp3Scanner scanner;
+    scanner.scan (bytes.data() + 100, 100, 4000, false);   // begins after the scan position
+    EXPECT_EQ (scanner.getPosition(), 0u);
+    scanner.scan (bytes.data(), 0, Mp3Scanner::lookAheadBytes - 1, false);   // too short to decide
+    EXPECT_EQ (scanner.getPosition(), 0u);
+    EXPECT_EQ (scanner.getResult().frames, 0);
+
+    scanner.scan (bytes.data(), 0, 4000, false);
+    EXPECT_FALSE (scanner.isFinished());
+    EXPECT_GT (scanner.getResult().frames, 0);
+
+    const auto position = scanner.getPosition();
+    scanner.scan (bytes.data() + position, position, bytes.size() - position, true);
+    EXPECT_TRUE (scanner.isFinished());
+    EXPECT_EQ (scanner.getResult().frames, 20);
+}
+
+TEST (Mp3Scan, FileScannedThroughMappedWindowsMatchesTheWholeScan)
+{
+    test::TemporaryFolder folder;
+    std::vector<juce::File> files;
+
+    const auto wav = folder.getFile ("speech.wav");
+    ASSERT_TRUE (test::writeAudioFile (wav, test::speechLike (44100.0, 6.0)));
+    for (auto [name, arguments] : { std::pair { "cbr.mp3", "-b 192 --cbr" }, { "vbr.mp3", "-V 2" },
+                                    { "mpeg2.mp3", "--resample 22.05 -b 64" }, { "mono.mp3", "-m m -b 320" } })
+    {
+        files.push_back (folder.getFile (name));
+        ASSERT_TRUE (test::encodeMp3 (wav, files.back(), arguments));
+    }
+
+    // A tag spanning several pages ahead of lame's frames, and lame's frames behind junk.
+    juce::MemoryBlock encoded;
+    ASSERT_TRUE (files[0].loadFileAsData (encoded));
+    Bytes tagged = id3v2 (3 * 4096 + 123, false);
+    tagged.insert (tagged.end(), (const uint8_t*) encoded.getData(), (const uint8_t*) encoded.getData() + encoded.getSize());
+    Bytes junk (5000, 0xff);
+    junk.insert (junk.end(), (const uint8_t*) encoded.getData(), (const uint8_t*) encoded.getData() + encoded.getSize() / 3);
+
+    for (auto [name, bytes] : { std::pair { "tagged.mp3", tagged }, { "junk.mp3", junk },
+                                { "longest.mp3", frames ({ mpeg1, 14, 2, true }, 1441, 300) },
+                                { "tiny.mp3", frames ({}, 417, 1) } })
+    {
+        files.push_back (folder.getFile (name));
+        ASSERT_TRUE (files.back().replaceWithData (bytes.data(), bytes.size()));
+    }
+
+    for (const auto& file : files)
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (file.loadFileAsData (data));
+        const auto whole = scanMp3 (static_cast<const uint8_t*> (data.getData()), data.getSize());
+        EXPECT_GT (whole.frames, 0);
+
+        for (const juce::int64 window : { (juce::int64) 1, (juce::int64) 4096, (juce::int64) 8192 + 3000, Mp3Scanner::defaultWindowBytes })
+        {
+            SCOPED_TRACE (file.getFileName() + ", window " + juce::String (window));
+            expectSame (Mp3Scanner::scanFile (file, window), whole);
+        }
+    }
+
+    const auto empty = folder.getFile ("empty.mp3");
+    ASSERT_TRUE (empty.create().wasOk());
+    expectNothingFound (Mp3Scanner::scanFile (empty));
+    expectNothingFound (Mp3Scanner::scanFile (folder.getFile ("missing.mp3")));
 }
