@@ -4,6 +4,13 @@
 #include <cmath>
 #include <iterator>
 
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+ #define LEXAMETER_ANALYSER_SSE 1
+#else
+ #define LEXAMETER_ANALYSER_SSE 0
+#endif
+
 namespace Lexameter
 {
 
@@ -104,26 +111,7 @@ void Analyser::process (float left, float right, int numChannels) noexcept
         closeBin();
 
     if (framePeak > eventThreshold)
-    {
-        if (lastOverFrame < 0 || framesProcessed - lastOverFrame > truncate (sampleRate * 0.5))
-        {
-            if (history.numEvents < History::maxEvents)
-            {
-                history.eventSeconds[history.numEvents] = (float) ((double) framesProcessed / sampleRate);
-                history.eventPeak[history.numEvents] = framePeak;
-                ++history.numEvents;
-            }
-
-            ++history.eventsTotal;
-        }
-        else if (history.numEvents > 0 && history.eventsTotal == history.numEvents)
-        {
-            auto& last = history.eventPeak[history.numEvents - 1];
-            last = std::max (last, framePeak);
-        }
-
-        lastOverFrame = framesProcessed;
-    }
+        takeOverFrame (framePeak);
 
     ++framesProcessed;
 
@@ -132,6 +120,167 @@ void Analyser::process (float left, float right, int numChannels) noexcept
 
     // Last, as nothing above depends on it: no value needs to outlive the call.
     truePeak.process (left, right, numChannels);
+}
+
+void Analyser::takeOverFrame (float framePeak) noexcept
+{
+    if (lastOverFrame < 0 || framesProcessed - lastOverFrame > truncate (sampleRate * 0.5))
+    {
+        if (history.numEvents < History::maxEvents)
+        {
+            history.eventSeconds[history.numEvents] = (float) ((double) framesProcessed / sampleRate);
+            history.eventPeak[history.numEvents] = framePeak;
+            ++history.numEvents;
+        }
+
+        ++history.eventsTotal;
+    }
+    else if (history.numEvents > 0 && history.eventsTotal == history.numEvents)
+    {
+        auto& last = history.eventPeak[history.numEvents - 1];
+        last = std::max (last, framePeak);
+    }
+
+    lastOverFrame = framesProcessed;
+}
+
+void Analyser::process (const float* left, const float* right, int numFrames, int numChannels) noexcept
+{
+    if (numFrames <= 0)
+        return;
+
+    const bool stereo = numChannels >= 2;
+    if (! stereo)
+        right = left;
+
+    channels = numChannels;
+    truePeak.process (left, right, numFrames, numChannels);
+
+    // Spans that end where the next window, block or bin closes, so that no frame inside one
+    // needs a test of a counter.
+    for (int done = 0; done < numFrames;)
+    {
+        const int64_t untilClose = std::min ({ (int64_t) (windowLength - windowFrames), (int64_t) (blockLength - blockFrames),
+                                               samplesPerBin - binFrames, (int64_t) (numFrames - done) });
+        const int n = (int) std::max<int64_t> (1, untilClose);
+
+        takeSpan (left + done, right + done, n, stereo);
+        done += n;
+
+        windowFrames += n;
+        if (windowFrames >= windowLength)
+            closeWindow();
+
+        binFrames += n;
+        if (binFrames >= samplesPerBin)
+            closeBin();
+
+        blockFrames += n;
+        if (blockFrames >= blockLength)
+            closeBlock();
+    }
+}
+
+void Analyser::takeSpan (const float* left, const float* right, int numFrames, bool stereo) noexcept
+{
+    // Each sum is still added to frame by frame in order; only the peak, which is a maximum,
+    // is taken over the span at once.
+    double total = totalPower, window = windowPower, block = blockPower, bin = binPower;
+
+    if (stereo)
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const double l = left[i], r = right[i];
+            const double p = (l * l + r * r) * 0.5;
+            total += p;
+            window += p;
+            block += p;
+            bin += p;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const double l = left[i];
+            const double p = l * l;
+            total += p;
+            window += p;
+            block += p;
+            bin += p;
+        }
+    }
+
+    totalPower = total;
+    windowPower = window;
+    blockPower = block;
+    binPower = bin;
+
+    // A frame peak that is not a number never counts, as in std::max (peak, framePeak).
+    float spanPeak = 0.0f;
+    int i = 0;
+    const int64_t firstFrame = framesProcessed;
+
+#if LEXAMETER_ANALYSER_SSE
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 threshold = _mm_set1_ps (eventThreshold);
+    __m128 peak4 = _mm_setzero_ps();
+    bool testDifference = stereo && ! channelsDiffer;
+
+    for (; i + 4 <= numFrames; i += 4)
+    {
+        const __m128 l = _mm_loadu_ps (left + i);
+        const __m128 r = _mm_loadu_ps (right + i);
+
+        // max (|left|, |right|) as std::max (|left|, |right|) gives it: |left| unless |right| is larger.
+        const __m128 framePeak = _mm_max_ps (_mm_and_ps (r, absMask), _mm_and_ps (l, absMask));
+        peak4 = _mm_max_ps (framePeak, peak4);
+
+        if (_mm_movemask_ps (_mm_cmpgt_ps (framePeak, threshold)) != 0)
+        {
+            for (int k = i; k < i + 4; ++k)
+            {
+                const float fp = stereo ? std::max (std::abs (left[k]), std::abs (right[k])) : std::abs (left[k]);
+                if (fp > eventThreshold)
+                {
+                    framesProcessed = firstFrame + k;
+                    takeOverFrame (fp);
+                }
+            }
+        }
+
+        if (testDifference && _mm_movemask_ps (_mm_cmpgt_ps (_mm_and_ps (_mm_sub_ps (l, r), absMask), _mm_setzero_ps())) != 0)
+        {
+            channelsDiffer = true;
+            testDifference = false;
+        }
+    }
+
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, peak4);
+    for (const auto lane : lanes)
+        spanPeak = std::max (spanPeak, lane);
+#endif
+
+    for (; i < numFrames; ++i)
+    {
+        const float fp = stereo ? std::max (std::abs (left[i]), std::abs (right[i])) : std::abs (left[i]);
+        spanPeak = std::max (spanPeak, fp);
+
+        if (fp > eventThreshold)
+        {
+            framesProcessed = firstFrame + i;
+            takeOverFrame (fp);
+        }
+
+        if (stereo && ! channelsDiffer && std::abs (left[i] - right[i]) > 0.0f)
+            channelsDiffer = true;
+    }
+
+    samplePeak = std::max (samplePeak, spanPeak);
+    binPeak = std::max (binPeak, spanPeak);
+    framesProcessed = firstFrame + numFrames;
 }
 
 void Analyser::closeWindow() noexcept

@@ -30,6 +30,10 @@ public:
     /** Takes one frame; numChannels is 1 or 2, and with 1 right is ignored. */
     void process (float left, float right, int numChannels) noexcept;
 
+    /** Takes numFrames frames at once, with exactly the result of taking them one by one;
+        numChannels is 1 or 2, and with 1 right is not read (it may be null). */
+    void process (const float* left, const float* right, int numFrames, int numChannels) noexcept;
+
     /** Everything measured since the last reset (levels −100 dB where nothing was measured);
         kind, finished, pass and startSeconds are left for the caller. Changes no state. */
     Measurement getMeasurement() const noexcept;
@@ -80,6 +84,8 @@ private:
     int64_t samplesPerBin = 4800;     // frames per bin; doubled at each merge
     int64_t lastOverFrame = -1;       // last frame over the event threshold; −1 when none
 
+    void takeSpan (const float* left, const float* right, int numFrames, bool stereo) noexcept;
+    void takeOverFrame (float framePeak) noexcept;
     void closeWindow() noexcept;
     void closeBlock() noexcept;
     void closeBin() noexcept;

@@ -43,6 +43,10 @@ public:
             processUnsettled (stereo);
     }
 
+    /** Takes numFrames frames at once, with the same result as taking them one by one;
+        numChannels is 1 or 2, and with 1 right is not read (it may be null). */
+    void process (const float* left, const float* right, int numFrames, int numChannels) noexcept;
+
     /** Largest absolute oversampled value since the last reset, linear (0 after a reset). */
     float getMaximum() const noexcept { return maxAbs; }
 
@@ -64,6 +68,17 @@ private:
     int quietFrames = 0;                        // newest frames in a row below quietLimit, up to 48
     int rightFrames = 0;                        // newest frames in a row with a right sample, up to 48
 
+    // The block form bounds frames in groups from the louder magnitude of the two channels per
+    // sample: the 48 samples before the chunk (oldest first), then the chunk.
+    static constexpr int chunkFrames = 256;
+    static constexpr int shortBlock = 64;       // blocks shorter than this go frame by frame
+    static constexpr int groupFrames = 16;      // frames settled together by one bound
+    static constexpr int centreTaps = 16;       // window positions weighed one by one in the group bound
+    static constexpr int magnitudeLength = numTaps + chunkFrames + groupFrames;
+    alignas (16) float magnitude[magnitudeLength];
+    float tileMax[magnitudeLength / groupFrames];
+    float outerEnvelopeSum = 0.0f;              // sum of the envelope outside the centre positions, rounded up
+
     void store (int channel, float x) noexcept
     {
         history[channel][writeIndex] = x;
@@ -76,6 +91,10 @@ private:
     float filter (int channel) const noexcept;
     void updateQuietLimit() noexcept;
     float envelopeBound (const float* left, const float* right) const noexcept;
+    float filterAt (const float* newest) const noexcept;
+    void storeMagnitudes (const float* left, const float* right, int position, int numSamples) noexcept;
+    void processChunk (const float* left, const float* right, int firstFrame, int numFrames) noexcept;
+    void settleFrame (const float* left, const float* right, int frame) noexcept;
 };
 
 } // namespace Lexameter

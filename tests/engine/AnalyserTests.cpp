@@ -2,9 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#if defined (__SSE2__)
+ #include <xmmintrin.h>
+#endif
 
 using namespace Lexameter;
 
@@ -384,3 +394,431 @@ TEST (Analyser, GetMeasurementChangesNothing)
     EXPECT_EQ (a->getMeasurement().toFloats(), first);
     EXPECT_EQ (a->framesProcessed, 100000);
 }
+
+//==============================================================================
+// The analyser written out frame by frame in its plainest form, true peak included, to hold
+// the fast analyser (frame by frame and in blocks of any length) to exactly the same results.
+namespace
+{
+
+class PlainAnalyser
+{
+public:
+    explicit PlainAnalyser (double rate)
+    {
+        const double pi = 3.14159265358979323846;
+        for (int i = 0; i < 384; ++i)
+        {
+            const double x = (i - 191.5) * 0.125;
+            const double s = std::abs (x) < 1e-9 ? 1.0 : std::sin (pi * x) / (pi * x);
+            const double theta = 2.0 * pi * i / 383.0;
+            const double w = 0.35875 - 0.48829 * std::cos (theta) + 0.14128 * std::cos (2 * theta) - 0.01168 * std::cos (3 * theta);
+            kernel[i % 8][i / 8] = (float) (w * s);
+        }
+        for (auto& phase : kernel)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < 48; ++k)
+                sum = sum + phase[k];
+            for (int k = 0; k < 48; ++k)
+                phase[k] = phase[k] / sum;
+        }
+
+        sampleRate = rate;
+        blockLength = (int) std::max (1.0, std::round (rate * 0.02));
+        windowLength = (int) std::max (1.0, std::round (rate * 0.1));
+        samplesPerBin = (int64_t) std::max (1.0, std::round (rate * 0.1));
+    }
+
+    void process (float left, float right, int numChannels)
+    {
+        const double l = left, r = right;
+        const double p = numChannels >= 2 ? (l * l + r * r) * 0.5 : l * l;
+        totalPower = totalPower + p;
+        windowPower = windowPower + p;
+        ++windowFrames;
+        if (windowFrames == windowLength)
+        {
+            windowMeans[windowIndex] = windowPower / windowLength;
+            windowPower = 0.0;
+            windowFrames = 0;
+            windowIndex = (windowIndex + 1) % 5;
+            windowsStored = std::min (windowsStored + 1, 5);
+            if (windowsStored == 5)
+            {
+                double m = 0.0;
+                for (const double mean : windowMeans)
+                    m = std::max (m, mean);
+                if (m > 1e-9 && (noiseFloorPower < 0.0 || m < noiseFloorPower))
+                    noiseFloorPower = m;
+            }
+        }
+
+        channels = numChannels;
+        if (numChannels >= 2 && ! channelsDiffer && std::abs (left - right) > 0.0f)
+            channelsDiffer = true;
+
+        float m = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float x = c == 0 ? left : right;
+            ring[c][writeIndex] = x;
+            ring[c][writeIndex + 48] = x;
+            for (int phase = 0; phase < 8; ++phase)
+            {
+                float y = 0.0f;
+                for (int k = 0; k < 48; ++k)
+                    y = y + kernel[phase][k] * ring[c][writeIndex + 48 - k];
+                m = std::max (m, std::abs (y));
+            }
+        }
+        writeIndex = (writeIndex + 1) % 48;
+        trueMax = std::max (trueMax, m);
+
+        const float framePeak = numChannels >= 2 ? std::max (std::abs (left), std::abs (right)) : std::abs (left);
+        samplePeak = std::max (samplePeak, framePeak);
+        blockPower = blockPower + p;
+
+        binPower = binPower + p;
+        binPeak = std::max (binPeak, framePeak);
+        ++binFrames;
+        if (binFrames == samplesPerBin)
+        {
+            if (history.numBins == 1024)
+            {
+                for (int i = 0; i < 512; ++i)
+                {
+                    history.power[i] = (history.power[2 * i] + history.power[2 * i + 1]) * 0.5f;
+                    history.peak[i] = std::max (history.peak[2 * i], history.peak[2 * i + 1]);
+                }
+                samplesPerBin *= 2;
+                history.binSeconds *= 2.0;
+                history.numBins = 512;
+            }
+            else
+            {
+                history.power[history.numBins] = (float) (binPower / (double) binFrames);
+                history.peak[history.numBins] = binPeak;
+                ++history.numBins;
+                binPower = 0.0;
+                binPeak = 0.0f;
+                binFrames = 0;
+            }
+        }
+
+        if (framePeak > 0.70794576f)
+        {
+            if (lastOverFrame < 0 || framesProcessed - lastOverFrame > (int64_t) (sampleRate * 0.5))
+            {
+                if (history.numEvents < 64)
+                {
+                    history.eventSeconds[history.numEvents] = (float) ((double) framesProcessed / sampleRate);
+                    history.eventPeak[history.numEvents] = framePeak;
+                    ++history.numEvents;
+                }
+                ++history.eventsTotal;
+            }
+            else if (history.numEvents > 0 && history.eventsTotal == history.numEvents)
+            {
+                history.eventPeak[history.numEvents - 1] = std::max (history.eventPeak[history.numEvents - 1], framePeak);
+            }
+            lastOverFrame = framesProcessed;
+        }
+
+        ++framesProcessed;
+
+        ++blockFrames;
+        if (blockFrames == blockLength)
+        {
+            const double mean = blockPower / blockLength;
+            blockPower = 0.0;
+            blockFrames = 0;
+            if (headCount < 1500)
+                headBlocks[headCount++] = (float) mean;
+            tailBlocks[tailIndex] = (float) mean;
+            tailIndex = (tailIndex + 1) % 1500;
+            tailCount = std::min (tailCount + 1, 1500);
+
+            if (mean < 1e-9)
+            {
+                ++silentRun;
+            }
+            else
+            {
+                if (atStart)
+                    leadingSilentBlocks = silentRun;
+                else if (silentRun >= 13)
+                    gapBlocks += silentRun;
+                atStart = false;
+                silentRun = 0;
+            }
+        }
+    }
+
+    Measurement getMeasurement() const
+    {
+        Measurement m;
+        m.seconds = (float) ((double) framesProcessed / sampleRate);
+        m.rms = framesProcessed > 0 && totalPower > 0.0 ? (float) (10.0 * std::log10 (totalPower / (double) framesProcessed)) : -100.0f;
+        m.noise = noiseFloorPower > 0.0 ? (float) (10.0 * std::log10 (noiseFloorPower)) : -100.0f;
+        m.truePeak = samplePeak > 0.0f && trueMax > 0.0f ? 20.0f * std::log10 (std::max (1.0e-6f, trueMax)) : -100.0f;
+        m.peak = samplePeak > 0.0f ? 20.0f * std::log10 (std::max (1.0e-6f, samplePeak)) : -100.0f;
+        m.gapSilence = (float) ((double) gapBlocks * 0.02);
+        m.channels = channels;
+        m.sameChannels = channels >= 2 && ! channelsDiffer;
+        m.sampleRate = (float) sampleRate;
+        if (m.rms <= -99.0f)
+            return m;
+
+        if (m.noise > m.rms - 15.0f && (double) (silentRun + leadingSilentBlocks + gapBlocks) * 0.02 >= 0.5)
+        {
+            m.noise = -100.0f;
+            m.noiseGated = true;
+        }
+
+        const float thresholdDb = std::max (m.rms - 30.0f, m.noise + 10.0f);
+        const double threshold = std::pow (10.0, (double) thresholdDb / 10.0);
+
+        int silent = 0;
+        bool found = false;
+        for (int i = 0; i < headCount && ! found; ++i)
+        {
+            if ((double) headBlocks[i] > threshold)
+            {
+                m.head = (float) (i * 0.02);
+                m.headSilent = i > 0 && 2 * silent >= i;
+                found = true;
+            }
+            else if ((double) headBlocks[i] < 1e-9)
+            {
+                ++silent;
+            }
+        }
+        if (! found && headCount == 1500)
+            m.head = 30.0f;
+
+        silent = 0;
+        for (int j = 0; j < tailCount; ++j)
+        {
+            const float power = tailBlocks[(tailIndex - 1 - j + 1500) % 1500];
+            if ((double) power > threshold)
+            {
+                m.tail = (float) ((double) blockFrames / sampleRate + j * 0.02);
+                m.tailSilent = j > 0 && 2 * silent >= j;
+                return m;
+            }
+            if ((double) power < 1e-9)
+                ++silent;
+        }
+        if (tailCount == 1500)
+            m.tail = 30.0f;
+        return m;
+    }
+
+    History history;
+    int64_t framesProcessed = 0;
+
+private:
+    float kernel[8][48];
+    float ring[2][96] {};
+    int writeIndex = 0;
+    float trueMax = 0.0f;
+
+    double sampleRate;
+    int blockLength, windowLength;
+    double totalPower = 0.0, windowPower = 0.0, blockPower = 0.0, binPower = 0.0, noiseFloorPower = -1.0;
+    int windowFrames = 0, windowsStored = 0, windowIndex = 0;
+    double windowMeans[5] {};
+    float samplePeak = 0.0f, binPeak = 0.0f;
+    int blockFrames = 0, headCount = 0, tailCount = 0, tailIndex = 0, silentRun = 0, channels = 0;
+    float headBlocks[1500], tailBlocks[1500];
+    bool atStart = true, channelsDiffer = false;
+    int64_t gapBlocks = 0, leadingSilentBlocks = 0, binFrames = 0, samplesPerBin, lastOverFrame = -1;
+};
+
+struct Stream
+{
+    std::vector<float> left, right;
+    std::vector<int> channels;     // per frame
+};
+
+bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
+/** Every field of the measurement and of the history, bit for bit (entries past the counts included). */
+void expectSame (const Measurement& fast, const History& fastHistory, int64_t fastFrames,
+                 const PlainAnalyser& plain, const std::string& where)
+{
+    SCOPED_TRACE (where);
+    const auto a = fast.toFloats(), b = plain.getMeasurement().toFloats();
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_TRUE (sameBits (a[i], b[i])) << "field " << i << ": " << a[i] << " vs " << b[i];
+
+    const auto& h = plain.history;
+    EXPECT_EQ (fastFrames, plain.framesProcessed);
+    EXPECT_EQ (fastHistory.numBins, h.numBins);
+    EXPECT_EQ (fastHistory.binSeconds, h.binSeconds);
+    EXPECT_EQ (fastHistory.numEvents, h.numEvents);
+    EXPECT_EQ (fastHistory.eventsTotal, h.eventsTotal);
+    EXPECT_EQ (std::memcmp (fastHistory.power, h.power, sizeof (h.power)), 0);
+    EXPECT_EQ (std::memcmp (fastHistory.peak, h.peak, sizeof (h.peak)), 0);
+    EXPECT_EQ (std::memcmp (fastHistory.eventSeconds, h.eventSeconds, sizeof (h.eventSeconds)), 0);
+    EXPECT_EQ (std::memcmp (fastHistory.eventPeak, h.eventPeak, sizeof (h.eventPeak)), 0);
+}
+
+/** Feeds the stream to the plain analyser frame by frame and to the fast one frame by frame and
+    in blocks of the given lengths (in turn, the channel count changing only between blocks),
+    comparing everything after every few blocks and at the end. */
+void expectSameAsPlain (const Stream& s, double rate, const std::vector<int>& blockLengths)
+{
+    PlainAnalyser plain (rate);
+    auto byFrame = makeAnalyser (rate);
+    auto byBlock = makeAnalyser (rate);
+
+    const auto total = (int64_t) s.left.size();
+    int64_t position = 0;
+    size_t turn = 0;
+    while (position < total)
+    {
+        // A block ends early where the channel count changes.
+        int64_t n = std::min<int64_t> (blockLengths[turn % blockLengths.size()], total - position);
+        const int ch = s.channels[(size_t) position];
+        for (int64_t i = 1; i < n; ++i)
+            if (s.channels[(size_t) (position + i)] != ch)
+            {
+                n = i;
+                break;
+            }
+
+        for (int64_t i = position; i < position + n; ++i)
+        {
+            plain.process (s.left[(size_t) i], s.right[(size_t) i], ch);
+            byFrame->process (s.left[(size_t) i], ch == 2 ? s.right[(size_t) i] : s.left[(size_t) i], ch);
+        }
+        byBlock->process (s.left.data() + position, ch == 2 ? s.right.data() + position : nullptr, (int) n, ch);
+        position += n;
+
+        if (++turn % 37 == 0 || position == total)
+        {
+            const auto where = "after frame " + std::to_string (position);
+            expectSame (byFrame->getMeasurement(), byFrame->history, byFrame->framesProcessed, plain, where + " frame by frame");
+            expectSame (byBlock->getMeasurement(), byBlock->history, byBlock->framesProcessed, plain, where + " in blocks");
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+/** Speech-like material: noise under a slow random envelope, with runs of digital silence of
+    random lengths, loud bursts over −3 dBFS at random spacings,
+    stretches of identical channels, and the channel count changing now and then. */
+Stream makeStream (uint32_t seed, int64_t frames, double rate, float loudness, bool channelChanges)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> u (-1.0f, 1.0f);
+    std::uniform_int_distribution<int> pick (0, 99);
+    Stream s;
+    s.left.resize ((size_t) frames);
+    s.right.resize ((size_t) frames);
+    s.channels.resize ((size_t) frames);
+
+    const auto block = (int64_t) std::round (rate * 0.02);
+    float envelope = 0.1f;
+    int channels = 2;
+    for (int64_t i = 0; i < frames;)
+    {
+        const int kind = pick (rng);
+        int64_t length = block * (1 + pick (rng) % 30) + pick (rng) % 37 - 18;
+        length = std::max<int64_t> (1, std::min (length, frames - i));
+        if (channelChanges && pick (rng) < 10)
+            channels = 3 - channels;
+
+        for (int64_t k = 0; k < length; ++k, ++i)
+        {
+            float l = 0.0f, r = 0.0f;
+            if (kind < 15)
+            {
+                // digital silence
+            }
+            else if (kind < 25)
+            {
+                // a burst over the event threshold
+                const float peak = 0.72f + 0.27f * std::abs (u (rng));
+                l = k % 5 == 0 ? peak * (u (rng) < 0 ? -1.0f : 1.0f) : u (rng) * 0.3f;
+                r = k % 7 == 0 ? peak : u (rng) * 0.3f;
+            }
+            else if (kind < 35)
+            {
+                // identical channels near the noise floor
+                l = r = u (rng) * 1.0e-3f;
+            }
+            else
+            {
+                envelope = std::clamp (envelope * (1.0f + 0.001f * u (rng)), 1.0e-4f, 0.5f);
+                l = u (rng) * envelope * loudness;
+                r = u (rng) * envelope * loudness;
+            }
+            s.left[(size_t) i] = l;
+            s.right[(size_t) i] = r;
+            s.channels[(size_t) i] = channels;
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+TEST (Analyser, BlocksAndFramesGiveThePlainResultsBitForBit)
+{
+    const std::vector<int> odd { 1, 7, 4097, 63, 64, 65, 257, 1000, 2, 4096 };
+
+    struct Row { const char* name; uint32_t seed; double rate; int64_t frames; float loudness; bool channelChanges; std::vector<int> blocks; };
+    const Row rows[] = {
+        { "speech, stereo, odd blocks", 1, 44100.0, 44100 * 8, 1.0f, false, odd },
+        { "channel count changing", 2, 48000.0, 48000 * 6, 1.0f, true, odd },
+        { "one frame at a time", 3, 8000.0, 8000 * 4, 1.0f, true, { 1 } },
+        { "large blocks", 4, 44100.0, 44100 * 6, 2.0f, false, { 16384 } },
+        { "quiet", 5, 22050.0, 22050 * 6, 1.0e-3f, true, { 4097, 7 } },
+        // 20 ms blocks of 1 frame at 50 Hz and 100 ms windows of 5: every boundary, all the time
+        { "tiny rate", 6, 50.0, 6000, 1.0f, true, { 1, 7, 3, 4097 } },
+        // 1 kHz: 100-frame bins fill and merge twice
+        { "bins merging", 7, 1000.0, 1000 * 400, 1.0f, true, { 4097, 255, 1 } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        expectSameAsPlain (makeStream (row.seed, row.frames, row.rate, row.loudness, row.channelChanges), row.rate, row.blocks);
+    }
+}
+
+TEST (Analyser, BlocksAndFramesGiveThePlainResultsAroundValuesThatAreNotNumbers)
+{
+    auto s = makeStream (11, 48000 * 3, 48000.0, 1.0f, false);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    // a value that is not a number in one channel must not hide the other channel's peaks
+    for (const int64_t i : { 30000, 30020, 60000, 90001 })
+        s.right[(size_t) i] = nan;
+    s.left[30010] = 0.95f;
+    s.left[60004] = nan;
+    s.right[60010] = 0.99f;
+    expectSameAsPlain (s, 48000.0, { 4097, 7, 1 });
+
+    s.left[120000] = inf;
+    expectSameAsPlain (s, 48000.0, { 513 });
+}
+
+#if defined (__SSE2__)
+TEST (Analyser, BlocksAndFramesGiveThePlainResultsWithDenormalsFlushed)
+{
+    // The audio thread runs with denormals flushed to zero.
+    const auto saved = _mm_getcsr();
+    _mm_setcsr (saved | 0x8040);
+
+    auto s = makeStream (12, 44100 * 3, 44100.0, 1.0f, true);
+    for (size_t i = 0; i < s.left.size(); i += 3)
+        s.left[i] *= 1.0e-37f;
+    expectSameAsPlain (s, 44100.0, { 4097, 7, 64 });
+
+    _mm_setcsr (saved);
+}
+#endif

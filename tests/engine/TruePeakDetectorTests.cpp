@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #if defined (__SSE2__)
@@ -76,8 +77,54 @@ public:
 
 struct Frame { float left, right; int channels; };
 
+/** Feeds the frames in blocks of the given lengths in turn (a block also ends where the channel
+    count changes) and compares the maximum with the reference's after every block. */
+void expectBlocksSameAsReference (const std::vector<Frame>& frames, const std::vector<int>& blockLengths)
+{
+    TruePeakDetector fast;
+    ReferenceDetector reference;
+    std::vector<float> left, right;
+
+    size_t turn = 0;
+    for (size_t position = 0; position < frames.size(); ++turn)
+    {
+        const int channels = frames[position].channels;
+        size_t n = std::min ((size_t) blockLengths[turn % blockLengths.size()], frames.size() - position);
+        for (size_t i = 1; i < n; ++i)
+            if (frames[position + i].channels != channels)
+            {
+                n = i;
+                break;
+            }
+
+        left.clear();
+        right.clear();
+        for (size_t i = position; i < position + n; ++i)
+        {
+            left.push_back (frames[i].left);
+            right.push_back (frames[i].right);
+            reference.process (frames[i].left, frames[i].right, channels);
+        }
+        fast.process (left.data(), channels == 2 ? right.data() : nullptr, (int) n, channels);
+        position += n;
+
+        const float a = fast.getMaximum(), b = reference.maxAbs;
+        if (std::memcmp (&a, &b, sizeof (float)) != 0)
+        {
+            ADD_FAILURE() << "block ending at frame " << position << ": " << a << " differs from " << b;
+            return;
+        }
+    }
+}
+
 void expectSameAsReference (const std::vector<Frame>& frames, bool expectOutput = true)
 {
+    for (const auto& lengths : { std::vector<int> { 4097 }, std::vector<int> { 64, 1, 300, 7, 63, 256, 257, 1000 } })
+    {
+        SCOPED_TRACE ("in blocks of " + std::to_string (lengths.front()) + (lengths.size() > 1 ? " and others" : ""));
+        expectBlocksSameAsReference (frames, lengths);
+    }
+
     TruePeakDetector fast;
     ReferenceDetector reference;
 
@@ -303,6 +350,21 @@ TEST (TruePeakDetector, SameAsPlainFormAroundValuesThatAreNotNumbers)
 
     frames[2500].left = std::numeric_limits<float>::infinity();
     expectSameAsReference (frames);
+
+    // A value that is not a number in one channel must not hide a new largest peak in the other.
+    for (const bool inLeft : { true, false })
+    {
+        SCOPED_TRACE (inLeft ? "left not a number" : "right not a number");
+        auto hidden = randomFrames (2000, 22, 0.1f);
+        (inLeft ? hidden[1000].left : hidden[1000].right) = std::numeric_limits<float>::quiet_NaN();
+        (inLeft ? hidden[1010].right : hidden[1010].left) = 0.95f;
+        expectSameAsReference (hidden);
+
+        TruePeakDetector detector;
+        for (const auto& f : hidden)
+            detector.process (f.left, f.right, f.channels);
+        EXPECT_GT (detector.getMaximum(), 0.9f);
+    }
 }
 
 #if defined (__SSE2__)
