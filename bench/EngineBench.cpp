@@ -134,10 +134,7 @@ int analyseOne (const juce::File& file)
         decodeSeconds += secondsSince (t);
 
         t = std::chrono::steady_clock::now();
-        const float* l = buffer.getReadPointer (0);
-        const float* r = buffer.getReadPointer (channels - 1);
-        for (int i = 0; i < n; ++i)
-            analyser.process (l[i], r[i], channels);
+        analyser.process (buffer.getReadPointer (0), buffer.getReadPointer (channels - 1), n, channels);
         analyseSeconds += secondsSince (t);
         position += n;
     }
