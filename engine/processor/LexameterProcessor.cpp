@@ -127,8 +127,7 @@ void LexameterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         startPass (offline, seconds);
 
     if (numCh >= 1)
-        for (int i = 0; i < numSamples; ++i)
-            analyser.process (left[i], right[i], numCh);
+        analyser.process (left, right, numSamples, numCh);
 
     expectedPosition = position >= 0 ? position + numSamples : -1;
 
