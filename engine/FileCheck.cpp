@@ -5,6 +5,7 @@
 #include "Mpg123AudioFormat.h"
 
 #include <cmath>
+#include <cstring>
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -19,6 +20,7 @@ namespace
     constexpr unsigned int maxChannels = 256;    // the framework's WAV and AIFF readers never return
                                                  // from a read when one frame outgrows their buffer
     constexpr unsigned int maxBitsPerSample = 64;
+    constexpr int streamBufferBytes = 1 << 18;
     constexpr double maxSeconds = 24.0 * 3600.0;    // a damaged header may announce centuries of audio
     const char* const unreadableText = "Couldn't read this file.";
 
@@ -34,12 +36,37 @@ namespace
        #endif
     }
 
-    juce::AudioFormatReader* openWith (juce::AudioFormat& format, const juce::File& file)
+    /** The framework's readers ask for a few kilobytes at a time, so their stream is buffered to
+        spare most of the system calls; the MP3 decoder buffers its own. */
+    juce::AudioFormatReader* openWith (juce::AudioFormat& format, const juce::File& file, bool buffered)
     {
         if (auto stream = file.createInputStream())
-            return format.createReaderFor (stream.release(), true);
+        {
+            juce::InputStream* input = stream.release();
+
+            if (buffered)
+                input = new juce::BufferedInputStream (input, streamBufferBytes, true);
+
+            return format.createReaderFor (input, true);
+        }
 
         return nullptr;
+    }
+
+    /** True when none of the samples is infinite or NaN: one branch-free pass over their bits. */
+    bool allFinite (const float* samples, int numSamples) noexcept
+    {
+        constexpr uint32_t exponentBits = 0x7f800000;
+        uint32_t notFinite = 0;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            notFinite |= (uint32_t) ((bits & exponentBits) == exponentBits);
+        }
+
+        return notFinite == 0;
     }
 
     FileInfo describeByName (const juce::File& file)
@@ -89,7 +116,7 @@ juce::AudioFormatReader* createReaderFor (const juce::File& file, bool allowMp3F
     {
         Mpg123AudioFormat decoder;
 
-        if (auto* reader = openWith (decoder, file))
+        if (auto* reader = openWith (decoder, file, false))
             return reader;
 
         if (! allowMp3Fallback)
@@ -106,7 +133,7 @@ juce::AudioFormatReader* createReaderFor (const juce::File& file, bool allowMp3F
 
     for (auto* format : getAudioFormats())
         if (format->canHandleFile (file))
-            if (auto* reader = openWith (*format, file))
+            if (auto* reader = openWith (*format, file, true))
                 return reader;
 
     return nullptr;
@@ -174,21 +201,18 @@ FileResult checkFile (const juce::File& file, std::function<bool (float)> progre
         const float* left = buffer.getReadPointer (0);
         const float* right = buffer.getReadPointer (channels == 2 ? 1 : 0);
 
-        for (int i = 0; i < n; ++i)
+        // Samples that are not numbers (a damaged float file) cannot be measured.
+        if (! (allFinite (left, n) && allFinite (right, n)))
         {
-            // Samples that are not numbers (a damaged float file) cannot be measured.
-            if (! (std::isfinite (left[i]) && std::isfinite (right[i])))
-            {
-                FileResult unreadable;
-                unreadable.info = result.info;
-                unreadable.info.sampleRate = 0.0f;
-                unreadable.info.channels = 0;
-                unreadable.error = unreadableText;
-                return unreadable;
-            }
-
-            analyser->process (left[i], right[i], channels);
+            FileResult unreadable;
+            unreadable.info = result.info;
+            unreadable.info.sampleRate = 0.0f;
+            unreadable.info.channels = 0;
+            unreadable.error = unreadableText;
+            return unreadable;
         }
+
+        analyser->process (left, right, n, channels);
 
         if (progress != nullptr && ! progress ((float) ((double) (position + n) / (double) length)))
             return {};

@@ -5,6 +5,7 @@
 #include <mpg123.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace Lexameter
 {
@@ -37,6 +38,38 @@ namespace
             return (off_t) -1;
 
         return (off_t) stream->getPosition();
+    }
+
+    constexpr int inputBufferBytes = 1 << 16;
+
+    /** Splits got frames of interleaved samples into the destinations that are not null; with
+        one channel only left is written. */
+    void splitFrames (const float* source, int numFrames, int numChannels, float* left, float* right) noexcept
+    {
+        if (numChannels == 1)
+        {
+            if (left != nullptr)
+                std::memcpy (left, source, sizeof (float) * (size_t) numFrames);
+            return;
+        }
+
+        if (left != nullptr && right != nullptr)
+        {
+            for (int i = 0; i < numFrames; ++i)
+            {
+                left[i] = source[2 * i];
+                right[i] = source[2 * i + 1];
+            }
+            return;
+        }
+
+        if (auto* dest = left != nullptr ? left : right)
+        {
+            const int offset = left != nullptr ? 0 : 1;
+
+            for (int i = 0; i < numFrames; ++i)
+                dest[i] = source[2 * i + offset];
+        }
     }
 
     bool initialiseLibrary()
@@ -90,8 +123,10 @@ bool Mpg123Reader::openStream()
     for (size_t i = 0; i < numRates; ++i)
         mpg123_format (handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
 
+    bufferedInput = std::make_unique<juce::BufferedInputStream> (input, inputBufferBytes, false);
+
     if (mpg123_replace_reader_handle (handle, readFromStream, seekInStream, nullptr) != MPG123_OK
-        || mpg123_open_handle (handle, input) != MPG123_OK)
+        || mpg123_open_handle (handle, bufferedInput.get()) != MPG123_OK)
         return false;
 
     long rate = 0;
@@ -146,21 +181,29 @@ bool Mpg123Reader::readSamples (int* const* destChannels, int numDestChannels, i
     {
         int idleReads = 0;
 
+        const auto destination = [&] (int ch) -> float*
+        {
+            return ch < numDestChannels && destChannels[ch] != nullptr
+                       ? reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer
+                       : nullptr;
+        };
+
+        float* const left = destination (0);
+        float* const right = channels == 2 ? destination (1) : nullptr;
+
+        // A mono stream decodes straight into its destination; stereo is split from one buffer.
+        const bool direct = channels == 1 && left != nullptr;
+
         while (done < numSamples)
         {
-            const int wanted = juce::jmin (numSamples - done, decodeBufferFrames);
+            const int wanted = direct ? numSamples - done : juce::jmin (numSamples - done, decodeBufferFrames);
+            float* const decoded = direct ? left + done : interleaved.get();
             size_t bytes = 0;
-            const int result = mpg123_read (handle, interleaved.get(), (size_t) (wanted * channels) * sizeof (float), &bytes);
+            const int result = mpg123_read (handle, decoded, (size_t) (wanted * channels) * sizeof (float), &bytes);
             const int got = juce::jmin (wanted, (int) (bytes / (sizeof (float) * (size_t) channels)));
 
-            for (int ch = 0; ch < juce::jmin (numDestChannels, channels); ++ch)
-                if (destChannels[ch] != nullptr)
-                {
-                    auto* dest = reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer + done;
-
-                    for (int i = 0; i < got; ++i)
-                        dest[i] = interleaved[i * channels + ch];
-                }
+            if (! direct)
+                splitFrames (decoded, got, channels, left != nullptr ? left + done : nullptr, right != nullptr ? right + done : nullptr);
 
             done += got;
             decodePosition += got;

@@ -28,6 +28,9 @@ private:
     bool openStream();
     bool seekTo (juce::int64 sample);
 
+    // The decoder asks for a few bytes at a time (a header, then a frame); buffering spares a
+    // system call for each.
+    std::unique_ptr<juce::BufferedInputStream> bufferedInput;
     mpg123_handle_struct* handle = nullptr;
     bool open = false;
     juce::int64 decodePosition = 0;        // frame that the next decoded sample belongs to; −1 when lost

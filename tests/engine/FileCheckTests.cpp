@@ -375,6 +375,41 @@ TEST_F (FileCheckFormats, Mpg123ReaderSeeksToAnySample)
     }
 }
 
+TEST_F (FileCheckFormats, Mpg123ReaderDeliversTheSameSamplesToAnyChannelLayout)
+{
+    for (const auto* name : { "vbr.mp3", "mono.mp3" })
+    {
+        SCOPED_TRACE (name);
+        std::unique_ptr<juce::AudioFormatReader> reader (createReaderFor (file (name), false));
+        ASSERT_NE (reader, nullptr);
+        const bool stereo = reader->numChannels == 2;
+        EXPECT_EQ (stereo, juce::String (name) == "vbr.mp3");
+
+        const int total = (int) reader->lengthInSamples;
+        juce::AudioBuffer<float> whole (2, total);
+        ASSERT_TRUE (reader->read (&whole, 0, total, 0, true, true));
+
+        // Sequential reads in blocks larger and smaller than the decoder's buffer, one channel at a time.
+        for (const bool left : { true, false })
+        {
+            juce::AudioBuffer<float> one (1, total);
+            one.clear();
+            for (int start = 0, count = 10007; start < total; start += count, count = count == 10007 ? 333 : 10007)
+                reader->read (&one, start, juce::jmin (count, total - start), start, left, ! left);
+
+            const int ch = stereo && ! left ? 1 : 0;
+            for (int i = 0; i < total; ++i)
+                ASSERT_EQ (one.getSample (0, i), whole.getSample (ch, i)) << (left ? "left" : "right") << " sample " << i;
+        }
+
+        if (! stereo)
+        {
+            for (int i = 0; i < total; ++i)
+                ASSERT_EQ (whole.getSample (1, i), whole.getSample (0, i)) << "sample " << i;
+        }
+    }
+}
+
 TEST_F (FileCheckFormats, TruncatedFilesAreMeasuredOverTheAnnouncedLengthWithZeros)
 {
     // A WAV header announces 1.5 s; the data stops after half of it.
@@ -597,17 +632,42 @@ TEST (FileCheck, DamagedMp3sNeverCrash)
 TEST (FileCheck, SamplesThatAreNotNumbersMakeTheFileUnreadable)
 {
     TemporaryFolder folder;
-    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    // Spots at both ends of a block of 16384 frames and of the shorter last block, in either channel.
+    struct Spot { const char* name; int channels; bool right; int frame; };
+    const Spot spots[] = { { "right, inside", 2, true, 30000 }, { "left, first frame", 2, false, 0 },
+                           { "left, end of the first block", 2, false, 16383 }, { "right, last frame", 2, true, 44099 },
+                           { "mono", 1, false, 20000 } };
+
+    for (const float bad : { nan, -nan, inf, -inf })
+        for (const auto& spot : spots)
+        {
+            auto signal = sine (44100, 1.0, 440, 0.5, spot.channels);
+            (spot.right ? signal.right : signal.left)[(size_t) spot.frame] = bad;
+            const auto file = folder.getFile ("damaged.wav");
+            ASSERT_TRUE (writeAudioFile (file, signal, 32));
+
+            const auto r = check (file);
+            SCOPED_TRACE (juce::String (bad) + ", " + spot.name);
+            expectUnreadable (r);
+            EXPECT_EQ (r.info.type, FileInfo::wav);
+        }
+
+    // The largest, the smallest and negative zero are numbers.
+    for (const float extreme : { std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                                 std::numeric_limits<float>::denorm_min(), -0.0f })
     {
         auto signal = sine (44100, 1.0, 440, 0.5);
-        signal.right[30000] = bad;
-        const auto file = folder.getFile ("damaged.wav");
+        signal.left[100] = extreme;
+        signal.right[44099] = extreme;
+        const auto file = folder.getFile ("extreme.wav");
         ASSERT_TRUE (writeAudioFile (file, signal, 32));
 
+        SCOPED_TRACE (extreme);
         const auto r = check (file);
-        SCOPED_TRACE (bad);
-        expectUnreadable (r);
-        EXPECT_EQ (r.info.type, FileInfo::wav);
+        EXPECT_TRUE (r.error.isEmpty());
+        EXPECT_EQ (r.info.channels, 2);
     }
 }
 
