@@ -116,7 +116,7 @@ void TruePeakDetector::processUnsettled (bool stereo) noexcept
 
 void TruePeakDetector::process (const float* left, const float* right, int numFrames, int numChannels) noexcept
 {
-    // Short blocks cost less frame by frame than through the chunks.
+    // Very short blocks cost less frame by frame than through the groups.
     if (numFrames < shortBlock)
     {
         for (int i = 0; i < numFrames; ++i)
@@ -142,29 +142,34 @@ void TruePeakDetector::process (const float* left, const float* right, int numFr
         done += n;
     }
 
-    // The ring takes the newest 48 samples, the oldest at the next write position.
-    writeIndex = (writeIndex + numFrames % numTaps) % numTaps;
+    // The ring takes the newest samples (up to 48) at the positions frame-by-frame feeding
+    // would have written them to.
+    const int firstStored = std::max (0, numFrames - numTaps);
+    const int start = (writeIndex + firstStored) % numTaps;
+    const int beforeWrap = std::min (numFrames - firstStored, numTaps - start);
     for (int c = 0; c < usedChannels; ++c)
     {
-        const float* newest48 = (c == 0 ? left : right) + numFrames - numTaps;
-        for (int i = 0; i < numTaps; ++i)
+        const float* samples = (c == 0 ? left : right) + firstStored;
+        const int afterWrap = numFrames - firstStored - beforeWrap;
+        for (float* ring : { history[c], history[c] + numTaps })
         {
-            const int position = (writeIndex + i) % numTaps;
-            history[c][position] = history[c][position + numTaps] = newest48[i];
+            std::copy (samples, samples + beforeWrap, ring + start);
+            std::copy (samples + beforeWrap, samples + beforeWrap + afterWrap, ring);
         }
     }
+    writeIndex = (writeIndex + numFrames % numTaps) % numTaps;
 
     // Keep the frame-by-frame shortcut valid for frames that follow.
     int quiet = 0;
-    while (quiet < numTaps)
+    while (quiet < std::min (numFrames, numTaps))
     {
         const int i = numFrames - 1 - quiet;
         if (! (std::abs (left[i]) < quietLimit && (! stereo || std::abs (right[i]) < quietLimit)))
             break;
         ++quiet;
     }
-    quietFrames = quiet;
-    rightFrames = stereo ? numTaps : 0;
+    quietFrames = quiet == numFrames ? std::min (numTaps, quietFrames + numFrames) : quiet;
+    rightFrames = stereo ? (int) std::min<int64_t> ((int64_t) rightFrames + numFrames, numTaps) : 0;
 }
 
 void TruePeakDetector::storeMagnitudes (const float* left, const float* right, int position, int numSamples) noexcept

@@ -71,7 +71,7 @@ private:
     // The block form bounds frames in groups from the louder magnitude of the two channels per
     // sample: the 48 samples before the chunk (oldest first), then the chunk.
     static constexpr int chunkFrames = 256;
-    static constexpr int shortBlock = 64;       // blocks shorter than this go frame by frame
+    static constexpr int shortBlock = 16;       // blocks shorter than this go frame by frame
     static constexpr int groupFrames = 16;      // frames settled together by one bound
     static constexpr int centreTaps = 16;       // window positions weighed one by one in the group bound
     static constexpr int magnitudeLength = numTaps + chunkFrames + groupFrames;

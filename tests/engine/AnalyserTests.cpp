@@ -769,7 +769,7 @@ Stream makeStream (uint32_t seed, int64_t frames, double rate, float loudness, b
 
 TEST (Analyser, BlocksAndFramesGiveThePlainResultsBitForBit)
 {
-    const std::vector<int> odd { 1, 7, 4097, 63, 64, 65, 257, 1000, 2, 4096 };
+    const std::vector<int> odd { 1, 7, 4097, 63, 64, 65, 257, 1000, 2, 4096, 17, 47, 16, 33 };
 
     struct Row { const char* name; uint32_t seed; double rate; int64_t frames; float loudness; bool channelChanges; std::vector<int> blocks; };
     const Row rows[] = {
@@ -781,7 +781,7 @@ TEST (Analyser, BlocksAndFramesGiveThePlainResultsBitForBit)
         // 20 ms blocks of 1 frame at 50 Hz and 100 ms windows of 5: every boundary, all the time
         { "tiny rate", 6, 50.0, 6000, 1.0f, true, { 1, 7, 3, 4097 } },
         // 1 kHz: 100-frame bins fill and merge twice
-        { "bins merging", 7, 1000.0, 1000 * 400, 1.0f, true, { 4097, 255, 1 } },
+        { "bins merging", 7, 1000.0, 1000 * 400, 1.0f, true, { 4097, 255, 1, 20 } },
     };
 
     for (const auto& row : rows)

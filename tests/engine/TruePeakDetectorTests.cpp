@@ -119,7 +119,7 @@ void expectBlocksSameAsReference (const std::vector<Frame>& frames, const std::v
 
 void expectSameAsReference (const std::vector<Frame>& frames, bool expectOutput = true)
 {
-    for (const auto& lengths : { std::vector<int> { 4097 }, std::vector<int> { 64, 1, 300, 7, 63, 256, 257, 1000 } })
+    for (const auto& lengths : { std::vector<int> { 4097 }, std::vector<int> { 64, 1, 300, 7, 63, 17, 256, 40, 257, 1000, 16, 47 } })
     {
         SCOPED_TRACE ("in blocks of " + std::to_string (lengths.front()) + (lengths.size() > 1 ? " and others" : ""));
         expectBlocksSameAsReference (frames, lengths);
@@ -329,6 +329,19 @@ TEST (TruePeakDetector, SameAsPlainFormOnAdversarialSignals)
         height *= 1.0005f;
     }
     expectSameAsReference (impulses);
+
+    // Each impulse alone, then a short quiet block, then single frames: the frames that follow
+    // must not take the quiet block for a whole quiet window.
+    std::vector<Frame> spaced;
+    std::vector<int> pattern { 1, 20 };
+    pattern.resize (97, 1);
+    for (int i = 0; i < 200; ++i)
+    {
+        const float h = 0.5f * std::pow (1.001f, (float) i);
+        spaced.push_back ({ h, i % 2 == 0 ? h : 0.0f, 2 });
+        spaced.resize (spaced.size() + 96, { 0.0f, 0.0f, 2 });
+    }
+    expectBlocksSameAsReference (spaced, pattern);
 
     // Full-scale square waves, silence, and channel counts changing on the way.
     std::vector<Frame> mixed;
