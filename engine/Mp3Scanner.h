@@ -11,7 +11,7 @@ namespace Lexameter
 
 /** Walks the bytes of an MP3 file section by section and finds exactly what scanMp3 finds over the
     whole data at once, so that a file of any length can be scanned through a small window.
-    One thread at a time; no allocation. */
+    One thread at a time; scan() allocates nothing. */
 class Mp3Scanner
 {
 public:
