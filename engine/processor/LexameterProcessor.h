@@ -78,7 +78,7 @@ public:
         that has sent nothing for more than 1.5 s. Message thread. */
     void collectSnapshots (double nowSeconds);
 
-    /** Files an ended pass: into liveResult unless an newer pass is shown there, and, when it
+    /** Files an ended pass: into liveResult unless a newer pass is shown there, and, when it
         lasted 0.5 s or more, as the last export (also stored for the saved state) or the last
         playback. Message thread. */
     void finishPass (Lexameter::Measurement measurement, bool fromFinalSnapshot);

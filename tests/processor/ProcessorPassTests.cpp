@@ -294,6 +294,35 @@ TEST (ProcessorPasses, LiveSnapshotsFollowMeasuredAudioInRealtimeAndEveryBlockOf
                                            offline.secondsOf (1440), offline.secondsOf (1920) }));
 }
 
+TEST (ProcessorPasses, RealtimeHistoryFollowsEveryFifthOfASecondAndEveryPassEnd)
+{
+    // Blocks of 0.1 s: a live snapshot with every block, the level map with every second one,
+    // which also writes a live snapshot.
+    constexpr int tenth = 4800;
+    ProcessorHarness h (48000.0, 2, tenth);
+    std::vector<int> bins;
+    int64_t position = 0;
+
+    for (int b = 0; b < 7; ++b, position += tenth)
+    {
+        h.block (tenth, true, position);
+        h.tick (0.0);
+        const auto& history = h.processor.liveResult.history;
+        bins.push_back (history == nullptr ? -1 : history->numBins);
+    }
+
+    EXPECT_EQ (bins, (std::vector<int> { -1, 2, 2, 4, 4, 6, 6 }));
+
+    // The block that ends the pass publishes the whole map before the final measurement.
+    h.block (tenth, false, position);
+    h.tick (0.1);
+    const auto& filed = h.processor.lastPlayback;
+    EXPECT_EQ (filed.measurement.seconds, 0.7f);
+    ASSERT_NE (filed.history, nullptr);
+    EXPECT_EQ (filed.history->numBins, 7);
+    EXPECT_EQ (filed.history, h.processor.liveResult.history);
+}
+
 TEST (ProcessorPasses, LayoutsMustBeMonoOrStereoAndMatch)
 {
     ProcessorHarness h;

@@ -73,6 +73,38 @@ TEST (ProcessorResults, HalfASecondFilesThePassAndSetsTheKindWhileItRuns)
     EXPECT_EQ (p.getStoredLastExport().measurement.kind, Measurement::none);
 }
 
+TEST (ProcessorResults, ExactlyHalfASecondIsFiledAndSetsTheKindWhileItRuns)
+{
+    // 50 blocks of 480 samples at 48 kHz hold 0.5 s exactly.
+    for (const auto offline : { false, true })
+    {
+        SCOPED_TRACE (offline ? "export" : "playback");
+        ProcessorHarness h;
+        auto& p = h.processor;
+        const auto end = h.play (50, blockSize, 0, offline);
+
+        if (offline)
+        {
+            // Offline every measured block is published, so the running pass shows 0.5 s.
+            h.tick (0.0);
+            ASSERT_TRUE (p.liveRunning);
+            ASSERT_EQ (p.liveResult.measurement.seconds, 0.5f);
+            EXPECT_EQ (p.mostRecentKind, Measurement::exported);
+            EXPECT_EQ (p.lastExport.measurement.kind, Measurement::none);
+        }
+
+        h.block (blockSize, false, end, offline);
+        h.tick (0.1);
+
+        const auto& filed = offline ? p.lastExport : p.lastPlayback;
+        EXPECT_EQ (filed.measurement.pass, 1);
+        EXPECT_EQ (filed.measurement.seconds, 0.5f);
+        EXPECT_TRUE (filed.measurement.finished);
+        EXPECT_EQ (p.mostRecentKind, offline ? Measurement::exported : Measurement::playback);
+        EXPECT_EQ (p.getStoredLastExport().measurement.pass, offline ? 1 : 0);
+    }
+}
+
 TEST (ProcessorResults, StalledPassIsFiledAfterMoreThanOneAndAHalfSecondsAndCanResume)
 {
     ProcessorHarness h;

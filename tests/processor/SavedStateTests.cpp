@@ -176,13 +176,51 @@ TEST (SavedState, AttributesInTheirOrderAndForm)
     EXPECT_EQ (xml->getStringAttribute ("tailSilent"), "0.0");
     EXPECT_EQ (xml->getStringAttribute ("finishedAt"), "1765618314123");
 
+    EXPECT_EQ (xml->getStringAttribute ("pass"), "17.0");
+    EXPECT_EQ (xml->getStringAttribute ("sampleRate"), "44100.0");
+    EXPECT_EQ (xml->getStringAttribute ("tail"), "30.0");
+
     const auto* map = xml->getChildByName ("Map");
     ASSERT_NE (map, nullptr);
-    EXPECT_EQ (map->getAttributeName (0), "binSeconds");
+    const juce::StringArray mapAttributes { "binSeconds", "eventsTotal", "power", "peak", "eventSeconds", "eventPeak" };
+    ASSERT_EQ (map->getNumAttributes(), mapAttributes.size());
+
+    for (int i = 0; i < mapAttributes.size(); ++i)
+        EXPECT_EQ (map->getAttributeName (i), mapAttributes[i]);
+
+    EXPECT_EQ (map->getStringAttribute ("binSeconds"), "0.8");
     EXPECT_EQ (map->getStringAttribute ("eventsTotal"), "100");
     EXPECT_EQ (map->getStringAttribute ("power").length(), 5464);
     EXPECT_EQ (map->getStringAttribute ("eventPeak").length(), 344);
     EXPECT_FALSE (map->getStringAttribute ("peak").containsAnyOf ("\r\n"));
+}
+
+TEST (SavedState, DefaultLevelsAndTimesAreWrittenAsWholeNumbersWithOneDecimal)
+{
+    PassResult record;
+    record.measurement.kind = Measurement::exported;
+    record.history = std::make_shared<History>();
+    const auto xml = record.createXml();
+
+    struct Case { const char* attribute; const char* text; };
+    const Case cases[] { { "kind", "2.0" }, { "finished", "0.0" }, { "pass", "0.0" }, { "rms", "-100.0" },
+                         { "truePeak", "-100.0" }, { "head", "-1.0" }, { "channels", "0.0" },
+                         { "startSeconds", "-1.0" }, { "finishedAt", "0" } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (xml->getStringAttribute (c.attribute), c.text) << c.attribute;
+
+    // An empty map: the bin length, no events, and empty arrays.
+    const auto* map = xml->getChildByName ("Map");
+    ASSERT_NE (map, nullptr);
+    EXPECT_EQ (map->getStringAttribute ("binSeconds"), "0.1");
+    EXPECT_EQ (map->getStringAttribute ("eventsTotal"), "0");
+
+    for (const auto* array : { "power", "peak", "eventSeconds", "eventPeak" })
+    {
+        EXPECT_TRUE (map->hasAttribute (array)) << array;
+        EXPECT_TRUE (map->getStringAttribute (array).isEmpty()) << array;
+    }
 }
 
 TEST (SavedState, RecordWithoutHistoryHasNoMap)
