@@ -104,6 +104,20 @@ TEST (LevelMeter, RmsOverFourHundredAndPeakOverTwoThousandMilliseconds)
     EXPECT_NEAR (r.holdDb[0], db (0.5), tolerance);
 }
 
+TEST (LevelMeter, PeaksBelowAMillionthReadAtTheirFloorButTheRmsHasNone)
+{
+    LevelMeter meter;
+    const std::vector<float> faint (2400, 1.0e-7f);
+    meter.process (faint.data(), faint.data(), 2400, 2, 1000);
+    const auto r = meter.getReadings (1000);
+
+    const auto meanSquare = (double) 1.0e-7f * (double) 1.0e-7f;
+    EXPECT_NEAR (r.rmsDb[0], 10.0 * std::log10 (meanSquare * 0.125), tolerance);
+    EXPECT_LT (r.rmsDb[0], -140.0f);
+    EXPECT_NEAR (r.peakDb[0], -120.0f, tolerance);
+    EXPECT_NEAR (r.holdDb[1], -120.0f, tolerance);
+}
+
 TEST (LevelMeter, SplitBlocksGiveTheSameReadingsAsWholeOnes)
 {
     LevelMeter whole, split;

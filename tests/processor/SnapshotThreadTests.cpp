@@ -50,6 +50,13 @@ namespace
     {
     public:
         void beginWriteAndStall()   { sequence.fetch_add (1); }
+
+        /** Counts no writer of this program produces, as a damaged block would hold them. */
+        void setCounts (int bins, int events)
+        {
+            numBins.store (bins);
+            numEvents.store (events);
+        }
     };
 }
 
@@ -172,6 +179,33 @@ TEST (SnapshotThreads, HistoryReadGivesUpAfterFiftyAttemptsDuringAWrite)
     EXPECT_EQ (sequence, -7);
     EXPECT_EQ (pass, -7);
     EXPECT_EQ (snapshot.getSequence() % 2, 1);
+}
+
+TEST (SnapshotThreads, HistoryReadClampsTheCountsToTheCapacity)
+{
+    struct Case { int bins, events, expectedBins, expectedEvents; };
+    const Case cases[] { { 5000, 65, History::maxBins, History::maxEvents }, { -3, -1, 0, 0 },
+                         { History::maxBins, History::maxEvents, History::maxBins, History::maxEvents } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.bins) + " bins, " + juce::String (c.events) + " events");
+        StuckHistorySnapshot snapshot;
+        History written;
+        written.eventsTotal = 70;
+        written.binSeconds = 0.4;
+        snapshot.write (written, 3);
+        snapshot.setCounts (c.bins, c.events);
+
+        History result;
+        int sequence = 0, pass = 0;
+        ASSERT_TRUE (snapshot.read (result, sequence, pass));
+        EXPECT_EQ (result.numBins, c.expectedBins);
+        EXPECT_EQ (result.numEvents, c.expectedEvents);
+        EXPECT_EQ (result.eventsTotal, 70);
+        EXPECT_EQ (result.binSeconds, 0.4);
+        EXPECT_EQ (pass, 3);
+    }
 }
 
 TEST (SnapshotThreads, ProcessorUnderAnAudioThreadAHostThreadAndTheMessageThread)
