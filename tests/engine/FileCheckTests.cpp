@@ -329,7 +329,7 @@ TEST_F (FileCheckFormats, ProgressRisesToOneAndCancelYieldsTheEmptyResult)
     const auto full = checkFile (file ("stereo48.wav"), [&] (float p) { seen.push_back (p); return true; });
     expectMeasuredFile (full);
 
-    // 72000 frames: four blocks of at most 16384
+    // 72000 frames: five blocks of at most 16384
     ASSERT_EQ (seen.size(), 5u);
     EXPECT_FLOAT_EQ (seen.front(), 16384.0f / 72000.0f);
     EXPECT_EQ (seen.back(), 1.0f);

@@ -115,7 +115,7 @@ namespace
     Mp3Scan scan (const Bytes& bytes)
     {
         // An exact-sized heap copy, so that a read past the end is a read past the allocation.
-        auto* copy = new uint8_t[bytes.size() + 1];
+        auto* copy = new uint8_t[bytes.size()];
         std::copy (bytes.begin(), bytes.end(), copy);
         const auto result = scanMp3 (bytes.empty() ? nullptr : copy, bytes.size());
         delete[] copy;
@@ -308,6 +308,17 @@ TEST (Mp3Scan, InformationTagCountsOnlyInTheFirstFrameAtItsPlace)
 
     // A lone first frame cut before its tag would lie: counted, since the tag is not within the data.
     EXPECT_EQ (scan (frame (h, 30)).frames, 1);
+
+    // A header in junk that no header follows is not confirmed, so the information frame after
+    // it is still the first one examined.
+    bytes = Bytes (100, 0x20);
+    const auto fake = headerBytes (h);
+    std::copy (fake.begin(), fake.end(), bytes.begin() + 10);
+    auto info = frame (h, 626);
+    std::copy_n ("Info", 4, info.begin() + 36);
+    append (bytes, info);
+    append (bytes, frames (h, 626, 10));
+    EXPECT_EQ (scan (bytes).frames, 10);
 }
 
 TEST (Mp3Scan, JunkIsWalkedAndFalseHeadersAreNotCounted)
@@ -348,6 +359,15 @@ TEST (Mp3Scan, Id3v1TagEndsTheScanOnlyAfterAFrame)
     append (beforeFrames, Bytes (125, 0x20));
     append (beforeFrames, frames (h, 417, 5));
     EXPECT_EQ (scan (beforeFrames).frames, 5);
+
+    // An information frame is confirmed but not counted, so a "TAG" after it does not end the scan.
+    auto info = frame (h, 417);
+    std::copy_n ("Info", 4, info.begin() + 36);
+    Bytes afterInfo = info;
+    append (afterInfo, "TAG");
+    append (afterInfo, Bytes (125, 0x20));
+    append (afterInfo, frames (h, 417, 4));
+    EXPECT_EQ (scan (afterInfo).frames, 4);
 
     // "TAG" right after a frame confirms it, even when the frame is the only one.
     Bytes single = frame (h, 417);
