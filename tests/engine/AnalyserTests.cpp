@@ -822,3 +822,203 @@ TEST (Analyser, BlocksAndFramesGiveThePlainResultsWithDenormalsFlushed)
     _mm_setcsr (saved);
 }
 #endif
+
+//==============================================================================
+namespace
+{
+
+/** Feeds frames of one constant value to both channels through the block interface. */
+void feedBlocks (Analyser& analyser, int64_t frames, float value)
+{
+    std::vector<float> block (4096, value);
+    for (int64_t done = 0; done < frames;)
+    {
+        const int n = (int) std::min<int64_t> ((int64_t) block.size(), frames - done);
+        analyser.process (block.data(), block.data(), n, 2);
+        done += n;
+    }
+}
+
+} // namespace
+
+TEST (Analyser, NothingIsJudgedAtOrBelowMinus99Db)
+{
+    // Every block lies below −90 dB: if judged, the stream's digital silence masks the missing floor.
+    struct Row { double db; bool gated; };
+    const Row rows[] = { { -120.0, false }, { -99.5, false }, { -98.5, true } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.db);
+        auto a = makeAnalyser();
+        feedBlocks (*a, 2 * 48000, dcForDb (row.db));
+        const auto m = a->getMeasurement();
+        EXPECT_NEAR (m.rms, row.db, 1e-3);
+        EXPECT_EQ (m.noise, -100.0f);
+        EXPECT_EQ (m.noiseGated, row.gated);
+        EXPECT_EQ (m.head, -1.0f);
+        EXPECT_EQ (m.tail, -1.0f);
+    }
+}
+
+TEST (Analyser, RoomToneThresholdTakesMinus90WithoutAFloor)
+{
+    // A quiet stream whose level minus 30 dB lies under −90 dB: blocks at −93 dB are below the
+    // threshold only through its noise side, which is −90 dB when there is no floor (too short
+    // for one, or masked by digital silence).
+    struct Row { const char* name; int silentBlocks, quietBlocks, loudBlocks; bool gated; float head; };
+    const Row rows[] = {
+        { "no floor yet", 0, 5, 15, false, 0.1f },
+        { "masked floor", 25, 5, 50, true, 0.6f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto a = makeAnalyser();
+        feedBlocks (*a, row.silentBlocks * 960, 0.0f);
+        feedBlocks (*a, row.quietBlocks * 960, dcForDb (-93.0));
+        feedBlocks (*a, row.loudBlocks * 960, dcForDb (-64.0));
+
+        const auto m = a->getMeasurement();
+        ASSERT_LT (m.rms - 30.0f, -93.0f);
+        EXPECT_EQ (m.noise, -100.0f);
+        EXPECT_EQ (m.noiseGated, row.gated);
+        EXPECT_FLOAT_EQ (m.head, row.head);
+        EXPECT_TRUE (m.headSilent);          // the −93 dB blocks are digital silence
+        EXPECT_EQ (m.tail, 0.0f);
+        EXPECT_FALSE (m.tailSilent);
+    }
+}
+
+TEST (Analyser, NoiseFloorSkipsStretchesBelowMinus90Db)
+{
+    // Five windows of mean power 0.8e−9 (each: two blocks at 2e−9, three silent blocks, so no
+    // silent run reaches 13 blocks) are not a candidate; the floor is the louder stretch after them.
+    auto a = makeAnalyser();
+    const auto quiet = (float) std::sqrt (2.0e-9);
+    for (int w = 0; w < 5; ++w)
+    {
+        feedBlocks (*a, 2 * 960, quiet);
+        feedBlocks (*a, 3 * 960, 0.0f);
+    }
+    feedBlocks (*a, 48000, 0.01f);
+
+    const auto m = a->getMeasurement();
+    EXPECT_NEAR (m.noise, -40.0f, 1e-4);
+    EXPECT_FALSE (m.noiseGated);
+}
+
+TEST (Analyser, MaskingSumsEveryKindOfDigitalSilence)
+{
+    // Level about −20 dB, floor −30 dB. A leading run starts with one loud block after it, so the
+    // windows around the run's end hold no stretch quieter than the floor.
+    struct Row { const char* name; int leading; std::vector<int> gaps; bool gated; };
+    const Row rows[] = {
+        { "0.48 s at the start", 24, {}, false },
+        { "0.5 s at the start", 25, {}, true },
+        { "two gaps of 13 blocks", 0, { 13, 13 }, true },
+        { "12 at the start and a gap of 13", 12, { 13 }, true },
+        { "11 at the start and a gap of 13", 11, { 13 }, false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto a = makeAnalyser();
+        feedBlocks (*a, row.leading * 960, 0.0f);
+        feedBlocks (*a, 960, dcForDb (-18.0));
+        feedBlocks (*a, 2 * 48000, dcForDb (-30.0));
+        for (const int gap : row.gaps)
+        {
+            feedBlocks (*a, 48000, dcForDb (-18.0));
+            feedBlocks (*a, gap * 960, 0.0f);
+        }
+        feedBlocks (*a, 3 * 48000, dcForDb (-18.0));
+
+        const auto m = a->getMeasurement();
+        EXPECT_NEAR (m.rms, -20.0, 1.0);
+        EXPECT_EQ (m.noiseGated, row.gated);
+        EXPECT_NEAR (m.noise, row.gated ? -100.0 : -30.0, 1e-3);
+    }
+}
+
+TEST (Analyser, LengthsAtLowRatesAreAtLeastOneFrame)
+{
+    // At 4 Hz a 20 ms block, a 100 ms window and a 0.1 s bin all round to 0 frames; each is 1.
+    auto a = makeAnalyser (4.0);
+    feedBlocks (*a, 4, 0.01f);
+    EXPECT_EQ (a->getMeasurement().noise, -100.0f);
+    feedBlocks (*a, 1, 0.01f);
+    feedBlocks (*a, 1, 0.5f);
+    feedBlocks (*a, 2, 0.0f);
+
+    // Floor −40 dB from the first five windows; the loud frame is block 5, two silent blocks follow.
+    const auto m = a->getMeasurement();
+    EXPECT_NEAR (m.noise, -40.0f, 1e-4);
+    EXPECT_FLOAT_EQ (m.head, 0.1f);
+    EXPECT_FALSE (m.headSilent);
+    EXPECT_FLOAT_EQ (m.tail, 0.04f);
+    EXPECT_TRUE (m.tailSilent);
+    EXPECT_EQ (a->history.numBins, 8);
+    EXPECT_EQ (a->history.power[5], 0.25f);
+}
+
+TEST (Analyser, ConstructedAnalyserMeasuresAt48000Hz)
+{
+    Analyser constructed;
+    auto prepared = makeAnalyser (48000.0);
+    const auto s = makeStream (41, 48000 * 2, 48000.0, 1.0f, false);
+    for (size_t i = 0; i < s.left.size(); ++i)
+    {
+        constructed.process (s.left[i], s.right[i], 2);
+        prepared->process (s.left[i], s.right[i], 2);
+    }
+
+    EXPECT_EQ (constructed.sampleRate, 48000.0);
+    EXPECT_EQ (constructed.getMeasurement().toFloats(), prepared->getMeasurement().toFloats());
+    EXPECT_EQ (constructed.history.numBins, 20);
+    EXPECT_EQ (std::memcmp (constructed.history.power, prepared->history.power, sizeof (History::power)), 0);
+}
+
+TEST (Analyser, EventsBeyondSixtyFourAreCountedOnly)
+{
+    auto a = makeAnalyser();
+    for (int e = 0; e < 100; ++e)
+    {
+        feedBlocks (*a, 1, 0.9f);
+        feedBlocks (*a, 24000, 0.0f);
+    }
+    EXPECT_EQ (a->history.numEvents, 64);
+    EXPECT_EQ (a->history.eventsTotal, 100);
+    EXPECT_EQ (a->history.eventSeconds[63], (float) (63.0 * 24001.0 / 48000.0));
+}
+
+TEST (Analyser, HeadAndTailLookOnlyThirtySecondsIn)
+{
+    // Room tone at −70 dB with voice at −20 dB in blocks [voiceFrom, voiceTo) of a stream of
+    // totalBlocks; the threshold lies at −60 dB.
+    struct Row { int voiceFrom, voiceTo, totalBlocks; float head, tail; };
+    const Row rows[] = {
+        { 1499, 1600, 1750, 29.98f, 3.0f },   // the last head block holds the voice
+        { 1500, 1600, 1750, 30.0f, 3.0f },    // just past the head blocks
+        { 0, 101, 1600, 0.0f, 29.98f },       // the oldest block of the tail ring holds the voice
+        { 0, 100, 1600, 0.0f, 30.0f },        // just before the ring
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (testing::Message() << row.voiceFrom << " to " << row.voiceTo);
+        auto a = makeAnalyser();
+        feedBlocks (*a, row.voiceFrom * 960, dcForDb (-70.0));
+        feedBlocks (*a, (row.voiceTo - row.voiceFrom) * 960, dcForDb (-20.0));
+        feedBlocks (*a, (row.totalBlocks - row.voiceTo) * 960, dcForDb (-70.0));
+
+        const auto m = a->getMeasurement();
+        ASSERT_NEAR (std::max (m.rms - 30.0f, m.noise + 10.0f), -60.0f, 4.0f);
+        EXPECT_FLOAT_EQ (m.head, row.head);
+        EXPECT_FLOAT_EQ (m.tail, row.tail);
+        EXPECT_FALSE (m.headSilent);
+        EXPECT_FALSE (m.tailSilent);
+    }
+}
