@@ -1,4 +1,5 @@
 #include "Analyser.h"
+#include "ReferenceTruePeak.h"
 
 #include <gtest/gtest.h>
 
@@ -406,24 +407,6 @@ class PlainAnalyser
 public:
     explicit PlainAnalyser (double rate)
     {
-        const double pi = 3.14159265358979323846;
-        for (int i = 0; i < 384; ++i)
-        {
-            const double x = (i - 191.5) * 0.125;
-            const double s = std::abs (x) < 1e-9 ? 1.0 : std::sin (pi * x) / (pi * x);
-            const double theta = 2.0 * pi * i / 383.0;
-            const double w = 0.35875 - 0.48829 * std::cos (theta) + 0.14128 * std::cos (2 * theta) - 0.01168 * std::cos (3 * theta);
-            kernel[i % 8][i / 8] = (float) (w * s);
-        }
-        for (auto& phase : kernel)
-        {
-            float sum = 0.0f;
-            for (int k = 0; k < 48; ++k)
-                sum = sum + phase[k];
-            for (int k = 0; k < 48; ++k)
-                phase[k] = phase[k] / sum;
-        }
-
         sampleRate = rate;
         blockLength = (int) std::max (1.0, std::round (rate * 0.02));
         windowLength = (int) std::max (1.0, std::round (rate * 0.1));
@@ -458,22 +441,7 @@ public:
         if (numChannels >= 2 && ! channelsDiffer && std::abs (left - right) > 0.0f)
             channelsDiffer = true;
 
-        float m = 0.0f;
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const float x = c == 0 ? left : right;
-            ring[c][writeIndex] = x;
-            ring[c][writeIndex + 48] = x;
-            for (int phase = 0; phase < 8; ++phase)
-            {
-                float y = 0.0f;
-                for (int k = 0; k < 48; ++k)
-                    y = y + kernel[phase][k] * ring[c][writeIndex + 48 - k];
-                m = std::max (m, std::abs (y));
-            }
-        }
-        writeIndex = (writeIndex + 1) % 48;
-        trueMax = std::max (trueMax, m);
+        truePeak.process (left, right, numChannels);
 
         const float framePeak = numChannels >= 2 ? std::max (std::abs (left), std::abs (right)) : std::abs (left);
         samplePeak = std::max (samplePeak, framePeak);
@@ -561,7 +529,7 @@ public:
         m.seconds = (float) ((double) framesProcessed / sampleRate);
         m.rms = framesProcessed > 0 && totalPower > 0.0 ? (float) (10.0 * std::log10 (totalPower / (double) framesProcessed)) : -100.0f;
         m.noise = noiseFloorPower > 0.0 ? (float) (10.0 * std::log10 (noiseFloorPower)) : -100.0f;
-        m.truePeak = samplePeak > 0.0f && trueMax > 0.0f ? 20.0f * std::log10 (std::max (1.0e-6f, trueMax)) : -100.0f;
+        m.truePeak = samplePeak > 0.0f && truePeak.maxAbs > 0.0f ? 20.0f * std::log10 (std::max (1.0e-6f, truePeak.maxAbs)) : -100.0f;
         m.peak = samplePeak > 0.0f ? 20.0f * std::log10 (std::max (1.0e-6f, samplePeak)) : -100.0f;
         m.gapSilence = (float) ((double) gapBlocks * 0.02);
         m.channels = channels;
@@ -619,10 +587,7 @@ public:
     int64_t framesProcessed = 0;
 
 private:
-    float kernel[8][48];
-    float ring[2][96] {};
-    int writeIndex = 0;
-    float trueMax = 0.0f;
+    test::ReferenceTruePeak truePeak;
 
     double sampleRate;
     int blockLength, windowLength;
