@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "InstanceHandOver.h"
 #include "LexameterProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,16 +29,30 @@ public:
 
     ~LexameterApp() override
     {
+        handOver.reset();
         mainWindow.reset();
         processor.reset();
     }
 
     const juce::String getApplicationName() override    { return "Lexameter"; }
     const juce::String getApplicationVersion() override { return "1.0.0"; }
+   #if JUCE_LINUX
+    // JUCE cannot pass a command line between instances here; InstanceHandOver does it instead.
+    bool moreThanOneInstanceAllowed() override          { return true; }
+   #else
     bool moreThanOneInstanceAllowed() override          { return false; }
+   #endif
 
     void initialise (const juce::String& commandLine) override
     {
+       #if JUCE_LINUX
+        if (! becomeTheOneInstance())
+        {
+            quit();
+            return;
+        }
+       #endif
+
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
         processor = std::make_unique<LexameterProcessor>();
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
@@ -48,6 +63,7 @@ public:
 
     void shutdown() override
     {
+        handOver.reset();
         mainWindow.reset();
         processor.reset();
     }
@@ -69,8 +85,40 @@ public:
     }
 
 private:
+    /** False when the command line went to an instance that already runs; otherwise this
+        instance listens for later launches (or, if the hand-over folder is unusable, runs alone). */
+    bool becomeTheOneInstance()
+    {
+        handOver = std::make_unique<Lexameter::InstanceHandOver> (
+            Lexameter::InstanceHandOver::getDefaultFolder(),
+            [] (const juce::String& text)
+            {
+                juce::MessageManager::callAsync ([text]
+                {
+                    // The application may have ended while the message was on its way.
+                    if (auto* app = dynamic_cast<LexameterApp*> (juce::JUCEApplication::getInstance()))
+                        app->anotherInstanceStarted (text);
+                });
+            });
+
+        const auto outcome = handOver->handOverOrListen (getCommandLineParameters());
+        if (outcome == Lexameter::InstanceHandOver::Outcome::handedOver)
+        {
+            handOver.reset();
+            return false;
+        }
+
+        if (outcome == Lexameter::InstanceHandOver::Outcome::failed)
+        {
+            DBG ("Could not use " << handOver->getSocketFile().getFullPathName() << " to pass on command lines");
+            handOver.reset();
+        }
+        return true;
+    }
+
     std::unique_ptr<LexameterProcessor> processor;
     std::unique_ptr<Window> mainWindow;
+    std::unique_ptr<Lexameter::InstanceHandOver> handOver; // Linux only: passes later launches' command lines here
 };
 
 START_JUCE_APPLICATION (LexameterApp)

@@ -1,0 +1,320 @@
+#include "InstanceHandOver.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Lexameter;
+
+namespace
+{
+    /** What a listener was handed; filled on the listener's thread. */
+    struct Inbox
+    {
+        juce::StringArray get() const
+        {
+            const juce::ScopedLock sl (lock);
+            return texts;
+        }
+
+        InstanceHandOver::Callback callback()
+        {
+            return [this] (const juce::String& text)
+            {
+                const juce::ScopedLock sl (lock);
+                texts.add (text);
+            };
+        }
+
+        juce::CriticalSection lock;
+        juce::StringArray texts;
+    };
+
+    mode_t modeOf (const juce::File& f)
+    {
+        struct stat info {};
+        EXPECT_EQ (::lstat (f.getFullPathName().toRawUTF8(), &info), 0);
+        return info.st_mode & 0777;
+    }
+
+    /** A socket connected to the folder's listener, driven by hand. */
+    int connectRaw (const InstanceHandOver& handOver)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy (address.sun_path, handOver.getSocketFile().getFullPathName().toRawUTF8(),
+                      sizeof (address.sun_path) - 1);
+        const auto fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        EXPECT_GE (fd, 0);
+        EXPECT_EQ (::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)), 0);
+        return fd;
+    }
+}
+
+TEST (InstanceHandOver, ListenerReceivesExactlyTheTextSent)
+{
+    test::TemporaryFolder temp;
+    const auto folder = temp.getFile ("hand-over");
+    Inbox inbox;
+    InstanceHandOver first (folder, inbox.callback());
+    ASSERT_EQ (first.handOverOrListen ("ignored"), InstanceHandOver::Outcome::listening);
+    EXPECT_EQ (modeOf (folder), 0700u);
+    EXPECT_EQ (modeOf (first.getSocketFile()), 0600u);
+
+    const juce::String texts[] = {
+        "/home/n/Chapter 1.wav",
+        "\"/home/n/Chapter 1.wav\" /home/n/ch2.mp3\t/home/n/Book\n",
+        juce::String (juce::CharPointer_UTF8 ("\"/home/n/Kapitel \xc3\xa4\xc3\xb6\xc3\xbc \xe2\x80\x93 1.flac\" \xe6\x97\xa5\xe6\x9c\xac.wav")),
+        "",
+        juce::String::repeatedString ("x", 100000),
+    };
+
+    for (const auto& text : texts)
+    {
+        InstanceHandOver second (folder, nullptr);
+        EXPECT_EQ (second.handOverOrListen (text), InstanceHandOver::Outcome::handedOver);
+        EXPECT_FALSE (second.isListening());
+    }
+
+    // The acknowledgement follows the callback, so everything has arrived by now.
+    const auto received = inbox.get();
+    ASSERT_EQ (received.size(), (int) std::size (texts));
+    for (int i = 0; i < received.size(); ++i)
+        EXPECT_EQ (received[i], texts[i]) << "message " << i;
+}
+
+TEST (InstanceHandOver, SecondListenerRefusesAndReachesTheFirst)
+{
+    test::TemporaryFolder temp;
+    Inbox firstInbox, secondInbox;
+    InstanceHandOver first (temp.getFile ("h"), firstInbox.callback());
+    InstanceHandOver second (temp.getFile ("h"), secondInbox.callback());
+
+    ASSERT_TRUE (first.listen());
+    EXPECT_FALSE (second.listen());
+    EXPECT_FALSE (second.isListening());
+    EXPECT_TRUE (second.send ("one"));
+    EXPECT_EQ (second.handOverOrListen ("two"), InstanceHandOver::Outcome::handedOver);
+    EXPECT_EQ (firstInbox.get(), juce::StringArray ({ "one", "two" }));
+
+    first.stop();
+    EXPECT_FALSE (first.getSocketFile().exists());
+    EXPECT_FALSE (second.send ("nobody listens"));
+    EXPECT_TRUE (second.listen());
+    EXPECT_TRUE (first.send ("three"));
+    EXPECT_EQ (secondInbox.get(), juce::StringArray ({ "three" }));
+    EXPECT_EQ (firstInbox.get().size(), 2);
+}
+
+TEST (InstanceHandOver, SimultaneousLaunchesMakeExactlyOneListener)
+{
+    test::TemporaryFolder temp;
+    constexpr int launches = 8;
+    Inbox inbox;
+    std::vector<std::unique_ptr<InstanceHandOver>> instances;
+    for (int i = 0; i < launches; ++i)
+        instances.push_back (std::make_unique<InstanceHandOver> (temp.getFile ("h"), inbox.callback()));
+
+    std::vector<InstanceHandOver::Outcome> outcomes (launches, InstanceHandOver::Outcome::failed);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < launches; ++i)
+        threads.emplace_back ([&, i] { outcomes[(size_t) i] = instances[(size_t) i]->handOverOrListen (juce::String (i)); });
+    for (auto& t : threads)
+        t.join();
+
+    int listening = 0, handedOver = 0, listener = -1;
+    for (int i = 0; i < launches; ++i)
+    {
+        if (outcomes[(size_t) i] == InstanceHandOver::Outcome::listening) { ++listening; listener = i; }
+        if (outcomes[(size_t) i] == InstanceHandOver::Outcome::handedOver) ++handedOver;
+    }
+    EXPECT_EQ (listening, 1);
+    EXPECT_EQ (handedOver, launches - 1);
+
+    auto received = inbox.get();
+    received.sortNatural();
+    juce::StringArray expected;
+    for (int i = 0; i < launches; ++i)
+        if (i != listener)
+            expected.add (juce::String (i));
+    EXPECT_EQ (received, expected);
+}
+
+TEST (InstanceHandOver, StaleSocketFileIsReplaced)
+{
+    test::TemporaryFolder temp;
+    ASSERT_EQ (::chmod (temp.get().getFullPathName().toRawUTF8(), 0700), 0);
+    Inbox inbox;
+    InstanceHandOver handOver (temp.get(), inbox.callback());
+
+    // A socket bound and closed without removing its file, as after a crash.
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy (address.sun_path, handOver.getSocketFile().getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+    const auto stale = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ (::bind (stale, reinterpret_cast<const sockaddr*> (&address), sizeof (address)), 0);
+    ::close (stale);
+    ASSERT_TRUE (handOver.getSocketFile().exists());
+
+    InstanceHandOver sender (temp.get(), nullptr);
+    EXPECT_FALSE (sender.send ("lost"));
+    ASSERT_EQ (handOver.handOverOrListen ({}), InstanceHandOver::Outcome::listening);
+    EXPECT_EQ (sender.handOverOrListen ("/a.wav"), InstanceHandOver::Outcome::handedOver);
+    EXPECT_EQ (inbox.get(), juce::StringArray ({ "/a.wav" }));
+}
+
+TEST (InstanceHandOver, UnsafeFoldersAreRefused)
+{
+    test::TemporaryFolder temp;
+    const auto safe = temp.getFile ("safe");
+    ASSERT_TRUE (safe.createDirectory());
+    ASSERT_EQ (::chmod (safe.getFullPathName().toRawUTF8(), 0700), 0);
+
+    const auto link = temp.getFile ("link");
+    ASSERT_EQ (::symlink (safe.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+    const auto plainFile = temp.getFile ("file");
+    ASSERT_TRUE (plainFile.replaceWithText ("x"));
+
+    struct Row { const char* name; mode_t mode; };
+    const Row modes[] = { { "0755", 0755 }, { "0750", 0750 }, { "0701", 0701 }, { "0710", 0710 }, { "0707", 0707 } };
+
+    std::vector<juce::File> unsafe { link, plainFile, temp.getFile ("missing-parent/folder") };
+    for (const auto& row : modes)
+    {
+        const auto f = temp.getFile (juce::String ("mode-") + row.name);
+        ASSERT_TRUE (f.createDirectory());
+        ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), row.mode), 0);
+        unsafe.push_back (f);
+    }
+
+    if (::geteuid() == 0)
+    {
+        const auto foreign = temp.getFile ("foreign");
+        ASSERT_TRUE (foreign.createDirectory());
+        ASSERT_EQ (::chmod (foreign.getFullPathName().toRawUTF8(), 0700), 0);
+        ASSERT_EQ (::chown (foreign.getFullPathName().toRawUTF8(), 1, 1), 0);
+        unsafe.push_back (foreign);
+    }
+
+    for (const auto& f : unsafe)
+    {
+        SCOPED_TRACE (f.getFullPathName().toStdString());
+        InstanceHandOver handOver (f, nullptr);
+        EXPECT_EQ (handOver.handOverOrListen ("x"), InstanceHandOver::Outcome::failed);
+        EXPECT_FALSE (handOver.listen());
+        EXPECT_FALSE (handOver.send ("x"));
+        EXPECT_FALSE (handOver.isListening());
+    }
+
+    // Nothing was created behind the link, nor in the folders that were refused.
+    EXPECT_FALSE (safe.getChildFile ("instance.socket").exists());
+    EXPECT_FALSE (safe.getChildFile ("instance.lock").exists());
+    EXPECT_FALSE (temp.getFile ("mode-0755").getChildFile ("instance.lock").exists());
+
+    InstanceHandOver relative (juce::File(), nullptr);
+    EXPECT_EQ (relative.handOverOrListen ("x"), InstanceHandOver::Outcome::failed);
+
+    InstanceHandOver real (safe, nullptr);
+    EXPECT_EQ (real.handOverOrListen ("x"), InstanceHandOver::Outcome::listening);
+}
+
+TEST (InstanceHandOver, BadMessagesAreDroppedAndTheListenerGoesOn)
+{
+    test::TemporaryFolder temp;
+    const auto folder = temp.getFile ("h");
+    Inbox inbox;
+    InstanceHandOver listener (folder, inbox.callback());
+    ASSERT_TRUE (listener.listen());
+    InstanceHandOver sender (folder, nullptr);
+
+    // Over the bound: refused whole, never cut to a partial command line.
+    EXPECT_FALSE (sender.send (juce::String::repeatedString ("/a.wav ", (int) (InstanceHandOver::maxMessageBytes / 7 + 1000))));
+
+    // Not UTF-8, with a NUL that would cut the text, without the mark that begins a message,
+    // or nothing at all: no acknowledgement, nothing handed on.
+    const std::vector<std::vector<unsigned char>> invalid {
+        { 'C', '/', 0xff, 0xfe, 'a' },
+        { 'C', '/', 0xc3 },
+        { 'C', '/', 'a', 0, '/', 'b' },
+        { '/', 'a', '.', 'w', 'a', 'v' },
+        {},
+    };
+    for (const auto& bytes : invalid)
+    {
+        const auto fd = connectRaw (listener);
+        EXPECT_EQ (::send (fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), (ssize_t) bytes.size());
+        ::shutdown (fd, SHUT_WR);
+        char reply = 0;
+        EXPECT_EQ (::recv (fd, &reply, 1, 0), 0);
+        ::close (fd);
+    }
+
+    // A peer that never finishes holds the listener no longer than the receive time-out.
+    const auto stalled = connectRaw (listener);
+    EXPECT_EQ (::send (stalled, "/half", 5, MSG_NOSIGNAL), 5);
+    EXPECT_TRUE (sender.send ("/after.wav"));
+    ::close (stalled);
+
+    EXPECT_EQ (inbox.get(), juce::StringArray ({ "/after.wav" }));
+}
+
+TEST (InstanceHandOver, StopsPromptlyOnDestruction)
+{
+    test::TemporaryFolder temp;
+    const auto folder = temp.getFile ("h");
+    juce::File socketFile;
+    int stalled = -1;
+
+    const auto start = juce::Time::getMillisecondCounter();
+    {
+        InstanceHandOver listener (folder, nullptr);
+        ASSERT_TRUE (listener.listen());
+        socketFile = listener.getSocketFile();
+        stalled = connectRaw (listener); // in the middle of a message when the listener goes
+        EXPECT_EQ (::send (stalled, "/x", 2, MSG_NOSIGNAL), 2);
+        juce::Thread::sleep (20);
+    }
+    const auto elapsedMs = juce::Time::getMillisecondCounter() - start;
+    ::close (stalled);
+
+    EXPECT_LT (elapsedMs, (juce::uint32) InstanceHandOver::receiveTimeoutMs / 2);
+    EXPECT_FALSE (socketFile.exists());
+
+    InstanceHandOver next (folder, nullptr);
+    EXPECT_EQ (next.handOverOrListen ({}), InstanceHandOver::Outcome::listening);
+}
+
+TEST (InstanceHandOver, DefaultFolderIsPerUser)
+{
+    const auto* saved = std::getenv ("XDG_RUNTIME_DIR");
+    const juce::String previous (saved != nullptr ? saved : "");
+    test::TemporaryFolder temp;
+    const juce::File fallback ("/tmp/lexameter-" + juce::String ((juce::uint64) ::geteuid()));
+
+    struct Row { juce::String value; juce::File expected; };
+    const Row rows[] = {
+        { temp.get().getFullPathName(), temp.getFile ("lexameter") },
+        { "relative/run", fallback },
+        { temp.getFile ("missing").getFullPathName(), fallback },
+        { "", fallback },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.value.toStdString());
+        ::setenv ("XDG_RUNTIME_DIR", row.value.toRawUTF8(), 1);
+        EXPECT_EQ (InstanceHandOver::getDefaultFolder(), row.expected);
+    }
+
+    if (saved != nullptr)
+        ::setenv ("XDG_RUNTIME_DIR", previous.toRawUTF8(), 1);
+    else
+        ::unsetenv ("XDG_RUNTIME_DIR");
+}
