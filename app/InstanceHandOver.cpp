@@ -199,6 +199,9 @@ InstanceHandOver::Attempt InstanceHandOver::connectToListener (int& fd) const
     if (fd < 0)
         return Attempt::error;
 
+    // Bounds the wait in connect too, should the listener's queue be full.
+    setTimeout (fd, SO_SNDTIMEO, sendTimeoutMs);
+
     if (::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0)
     {
         if (peerIsSameUser (fd))
