@@ -68,7 +68,8 @@ TEST (SnapshotThreads, MeasurementReaderAlwaysGetsOneWholeWrite)
 
     std::thread writer ([&]
     {
-        for (int i = 1; ! done.load (std::memory_order_relaxed); ++i)
+        // Floats hold every whole number only up to 2^24, and the pass travels as a float.
+        for (int i = 1; ! done.load (std::memory_order_relaxed) && i < (1 << 24); ++i)
         {
             snapshot.write (measurementFor (i));
             written.store (i, std::memory_order_relaxed);
