@@ -1,5 +1,6 @@
 #include "Mp3Scan.h"
 #include "Mp3Scanner.h"
+#include "SectionedMp3Scan.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -75,40 +76,12 @@ namespace
         EXPECT_EQ (a.mpeg1, b.mpeg1);
     }
 
-    /** Scans through sections that end window bytes past the scan position and begin up to
-        reachBack bytes before it, the way page-rounded mappings do. Each section is an
-        exact-sized heap copy, so that a read outside it is a read outside the allocation. */
     Mp3Scan scanInSections (const Bytes& bytes, uint64_t window, uint64_t reachBack)
     {
-        const uint64_t size = bytes.size();
-        Mp3Scanner scanner;
-
-        while (! scanner.isFinished())
-        {
-            const uint64_t position = scanner.getPosition();
-
-            if (position >= size)
-            {
-                scanner.scan (nullptr, position, 0, true);
-                break;
-            }
-
-            const uint64_t start = position - std::min (position, reachBack);
-            const uint64_t end = std::min (size, position + window);
-            std::vector<uint8_t> section (bytes.begin() + (long) start, bytes.begin() + (long) end);
-            auto* copy = new uint8_t[section.size()];
-            std::copy (section.begin(), section.end(), copy);
-            scanner.scan (copy, start, end - start, end == size);
-            delete[] copy;
-
-            if (! scanner.isFinished() && scanner.getPosition() == position)
-            {
-                ADD_FAILURE() << "no progress at " << position << " with a window of " << window;
-                break;
-            }
-        }
-
-        return scanner.getResult();
+        bool stalled = false;
+        const auto result = test::scanInSections (bytes.data(), bytes.size(), window, reachBack, stalled);
+        EXPECT_FALSE (stalled) << "no progress with a window of " << window;
+        return result;
     }
 
     /** The whole-buffer scan, checked against scans of the same bytes through small windows. */

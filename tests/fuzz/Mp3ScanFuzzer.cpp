@@ -3,7 +3,7 @@
 // bytes, is also scanned section by section through a window those two bytes choose; both
 // scans must find the same.
 #include "Mp3Scan.h"
-#include "Mp3Scanner.h"
+#include "SectionedMp3Scan.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,35 +13,6 @@
 
 namespace
 {
-    Lexameter::Mp3Scan scanInSections (const uint8_t* data, uint64_t size, uint64_t window, uint64_t reachBack)
-    {
-        Lexameter::Mp3Scanner scanner;
-
-        while (! scanner.isFinished())
-        {
-            const uint64_t position = scanner.getPosition();
-
-            if (position >= size)
-            {
-                scanner.scan (nullptr, position, 0, true);
-                break;
-            }
-
-            const uint64_t start = position - std::min (position, reachBack);
-            const uint64_t end = std::min (size, position + window);
-
-            // An exact-sized copy of the section, so that a read outside it is reported.
-            const auto section = std::make_unique<uint8_t[]> ((size_t) (end - start));
-            std::memcpy (section.get(), data + start, (size_t) (end - start));
-            scanner.scan (section.get(), start, end - start, end == size);
-
-            if (! scanner.isFinished() && scanner.getPosition() == position)
-                __builtin_trap();   // a section long enough must always move the scan on
-        }
-
-        return scanner.getResult();
-    }
-
     bool same (const Lexameter::Mp3Scan& a, const Lexameter::Mp3Scan& b)
     {
         return a.frames == b.frames && a.kbpsMin == b.kbpsMin && a.kbpsMax == b.kbpsMax
@@ -72,7 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const auto copy = std::make_unique<uint8_t[]> ((size_t) body);
         std::memcpy (copy.get(), data, (size_t) body);
 
-        if (! same (Lexameter::scanMp3 (copy.get(), body), scanInSections (copy.get(), body, window, reachBack)))
+        bool stalled = false;
+        const auto sectioned = Lexameter::test::scanInSections (copy.get(), body, window, reachBack, stalled);
+
+        // a section long enough must always move the scan on, and both scans must agree
+        if (stalled || ! same (Lexameter::scanMp3 (copy.get(), body), sectioned))
             __builtin_trap();
     }
 

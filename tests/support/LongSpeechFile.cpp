@@ -123,31 +123,31 @@ bool writeLongSpeechLikeWav (const juce::File& file, double seconds, double samp
     return writeSpeechWav (file, seconds, sampleRate, channels, rmsDb, peakDb, roomToneDb, seed, 0.0, 0.0);
 }
 
+/** True when the file is already a WAV of this length, rate and channel count. */
+static bool isWavOfShape (const juce::File& file, double seconds, double sampleRate, int channels)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    return reader != nullptr && reader->lengthInSamples == (juce::int64) std::llround (seconds * sampleRate)
+        && (int) reader->numChannels == channels && reader->sampleRate == sampleRate;
+}
+
 bool ensureSpeechWithSilencesWav (const juce::File& file, double seconds, double silenceEverySeconds,
                                   double silenceSeconds, double sampleRate, int channels)
 {
-    if (file.existsAsFile())
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-        if (reader != nullptr && reader->lengthInSamples == (juce::int64) std::llround (seconds * sampleRate)
-              && (int) reader->numChannels == channels && reader->sampleRate == sampleRate)
-            return true;
-    }
+    if (isWavOfShape (file, seconds, sampleRate, channels))
+        return true;
 
     return writeSpeechWav (file, seconds, sampleRate, channels, -20.0, -3.0, -65.0, 7, silenceEverySeconds, silenceSeconds);
 }
 
 bool ensureLongSpeechLikeWav (const juce::File& file, double seconds, double sampleRate, int channels)
 {
-    if (file.existsAsFile())
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-        if (reader != nullptr && reader->lengthInSamples == (juce::int64) std::llround (seconds * sampleRate)
-              && (int) reader->numChannels == channels && reader->sampleRate == sampleRate)
-            return true;
-    }
+    if (isWavOfShape (file, seconds, sampleRate, channels))
+        return true;
 
     return writeLongSpeechLikeWav (file, seconds, sampleRate, channels);
 }
