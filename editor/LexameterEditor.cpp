@@ -1,11 +1,23 @@
 #include "LexameterEditor.h"
 
-#include "Advice.h"
+#include "AdviceList.h"
+#include "ChapterMap.h"
 #include "LexameterProcessor.h"
+#include "OutputMeter.h"
+#include "panels/AboutPanel.h"
+#include "panels/ExportPanel.h"
+#include "panels/FilesPanel.h"
 
+// Interim editor: the window's structure, layout, refresh and painting replace these bodies.
 LexameterEditor::LexameterEditor (LexameterProcessor& p)
-    : AudioProcessorEditor (p), processor (p)
+    : AudioProcessorEditor (p),
+      audioProcessor (p),
+      isStandalone (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
 {
+    setLookAndFeel (&look);
+    chapterMap = std::make_unique<ChapterMap>();
+    adviceList = std::make_unique<AdviceList>();
+    outputMeter = std::make_unique<OutputMeter>();
     setSize (950, 800);
     startTimer (33);
 }
@@ -13,55 +25,47 @@ LexameterEditor::LexameterEditor (LexameterProcessor& p)
 LexameterEditor::~LexameterEditor()
 {
     stopTimer();
+    setLookAndFeel (nullptr);
 }
 
 void LexameterEditor::timerCallback()
 {
-    const int change = processor.fileBatch.changeCounter.load();
-    if (change == seenBatchChange)
+    const int change = audioProcessor.fileBatch.changeCounter.load();
+    if (change == seenBatchChangeCounter)
         return;
 
-    seenBatchChange = change;
-    files = processor.fileBatch.getSnapshot();
+    seenBatchChangeCounter = change;
+    entries = audioProcessor.fileBatch.getSnapshot();
     repaint();
 }
 
 void LexameterEditor::paint (juce::Graphics& g)
 {
-    using Entry = Lexameter::FileBatch::Entry;
-
-    g.fillAll (juce::Colour (0xff101418));
-    auto area = getLocalBounds().reduced (24);
-
-    g.setColour (juce::Colours::white);
-    g.setFont (28.0f);
-    g.drawText ("Lexameter", area.removeFromTop (48), juce::Justification::centredLeft, false);
-
-    g.setFont (15.0f);
-    for (const auto& entry : files)
-    {
-        juce::String verdict;
-        switch (entry.state)
-        {
-            case Entry::waiting:    verdict = "waiting"; break;
-            case Entry::checking:   verdict = "checking " + juce::String (juce::roundToInt (entry.progress * 100.0f)) + " %"; break;
-            case Entry::unreadable: verdict = entry.error; break;
-            default:
-            {
-                const auto advice = Lexameter::createAdvice (entry.measurement, entry.history.get(), &entry.info);
-                const int fixes = advice.countFailedChecks();
-                verdict = fixes == 0 ? juce::String ("passes") : juce::String (fixes) + (fixes == 1 ? " thing to fix" : " things to fix");
-                break;
-            }
-        }
-
-        auto row = area.removeFromTop (24);
-        g.setColour (juce::Colours::white);
-        g.drawText (juce::File (entry.path).getFileName(), row.removeFromLeft (row.getWidth() / 2), juce::Justification::centredLeft, true);
-        g.setColour (juce::Colours::lightgrey);
-        g.drawText (verdict, row, juce::Justification::centredLeft, true);
-    }
+    g.fillAll (juce::Colour (0xff0f1012));
 }
+
+void LexameterEditor::paintOverChildren (juce::Graphics&) {}
+bool LexameterEditor::keyPressed (const juce::KeyPress&) { return false; }
+void LexameterEditor::resized() {}
+bool LexameterEditor::isInterestedInFileDrag (const juce::StringArray&) { return false; }
+void LexameterEditor::fileDragEnter (const juce::StringArray&, int, int) {}
+void LexameterEditor::fileDragExit (const juce::StringArray&) {}
+void LexameterEditor::filesDropped (const juce::StringArray&, int, int) {}
+void LexameterEditor::selectTab (int) {}
+void LexameterEditor::selectFile (int) {}
+void LexameterEditor::addFiles (const juce::StringArray&) {}
+void LexameterEditor::openFileChooser() {}
+void LexameterEditor::showAboutPanel (bool) {}
+void LexameterEditor::showExportPanel (bool) {}
+void LexameterEditor::showFilesPanel (bool) {}
+void LexameterEditor::runAsync (juce::Component::SafePointer<LexameterEditor>, std::function<void (LexameterEditor&)>) {}
+LexameterEditor::View LexameterEditor::makeView() const { return {}; }
+Lexameter::Advice LexameterEditor::makeAdvice (const View&) const { return {}; }
+void LexameterEditor::updateChapterMap() {}
+juce::Rectangle<float> LexameterEditor::getMeasuringDotBounds() const { return {}; }
+juce::String LexameterEditor::getFileListSignature() const { return {}; }
+void LexameterEditor::layoutStatusBar() {}
+void LexameterEditor::paintStatusBar (juce::Graphics&, const View&, const Lexameter::Advice&) {}
 
 juce::AudioProcessorEditor* LexameterProcessor::createEditor()
 {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "LexameterEditor.h"
+
+/** The advice column's content: heading, numbered fixes and notes, footer. */
+class LexameterEditor::AdviceList  : public juce::Component
+{
+public:
+    struct Item
+    {
+        int severity = Lexameter::Advice::toFix;
+        int number = 0;                 // running number of a fix, 0 for the others
+        juce::String title;
+        juce::StringArray lines;
+        bool r88 = false;               // the lines are the R-88 wording of the fix
+    };
+
+    AdviceList();
+    ~AdviceList() override;
+
+    /** Lays everything out for width and sets the list's height to its content. */
+    void layout (int width);
+    void paint (juce::Graphics&) override;
+
+    juce::String heading;
+    juce::String footer;
+    juce::Colour headingColour;
+    bool footerProminent = false;
+    std::vector<Item> items;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AdviceList)
+};
