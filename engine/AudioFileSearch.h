@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace Lexameter
+{
+
+/** True for the extensions the checker reads: wav, mp3, aif, aiff and flac, in any letter case. */
+bool hasAudioExtension (const juce::File& file);
+
+/** The audio files to check for the given paths: folders searched through all their
+    sub-folders for wav, mp3, aif, aiff and flac files whose names do not begin with a dot,
+    files taken as named when their extension is one of these; sorted in natural order,
+    ignoring case. Message thread or any other. */
+juce::StringArray findAudioFiles (const juce::StringArray& paths);
+
+} // namespace Lexameter
