@@ -186,6 +186,11 @@ public:
     /** The install locations looked at, under the given system root and home folder. */
     static bool isR88Installed (const juce::File& systemRoot, const juce::File& home);
     static constexpr const char* r88PreferenceName = "showR88";
+    /** The stored preference; while none is stored, whether R-88 is installed. */
+    static bool readR88Preference();
+    static bool readR88Preference (const juce::File& systemRoot, const juce::File& home);
+    /** Stores the preference and writes the settings file at once when it changed. */
+    static void writeR88Preference (bool show);
 
     //==============================================================================
     // Members: the order is the order of construction.
