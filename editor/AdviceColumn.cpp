@@ -43,8 +43,8 @@ namespace
             if (view.error.isNotEmpty())
                 return { "CAN'T READ IT", {}, view.error + " Lexameter reads WAV, MP3, AIFF and FLAC files.", true };
 
-            // A progress that is not a number (or out of range) reads as the nearest sensible fraction.
-            const auto progress = std::isfinite (view.progress) ? juce::jlimit (0.0f, 1.0f, view.progress) : 0.0f;
+            // A damaged progress reads as a fraction: not a number as none, anything else within 0 to 1.
+            const auto progress = std::isnan (view.progress) ? 0.0f : juce::jlimit (0.0f, 1.0f, view.progress);
             return { "CHECKING", {}, "Checking " + view.fileName + ": " + juce::String (juce::roundToInt (progress * 100.0f)) + "%.", true };
         }
 

@@ -162,6 +162,7 @@ TEST_F (AdviceColumnTest, EachStateHasItsTitleHeadingAndFooter)
         SCOPED_TRACE (testCase.name);
         const auto view = testCase.makeView();
         const auto advice = adviceFor (view);
+        editor->adviceSignature = {};
         paint (view, advice);
 
         expectChip (testCase.title, testCase.chipColour);

@@ -76,7 +76,8 @@ struct DrawnText
     juce::Point<float> origin;
 };
 
-/** Every place where text was drawn whole, in font (typeface and height), as a run of glyphs. */
+/** Every place where text was drawn whole, in font (typeface and height): a run of glyphs on one
+    baseline, each close after the one before, so that two texts drawn apart do not join. */
 inline std::vector<DrawnText> findText (const RecordingRenderer& renderer, const juce::Font& font, const juce::String& text)
 {
     juce::Array<int> glyphNumbers;
@@ -111,7 +112,16 @@ inline std::vector<DrawnText> findText (const RecordingRenderer& renderer, const
         bool match = true;
 
         for (size_t k = 0; k < wanted.size() && match; ++k)
-            match = glyphs[start + k].glyph == wanted[k] && sameFont (glyphs[start + k].font);
+        {
+            const auto& glyph = glyphs[start + k];
+            match = glyph.glyph == wanted[k] && sameFont (glyph.font);
+
+            if (match && k > 0)
+            {
+                const auto step = glyph.bounds.getPosition() - glyphs[start + k - 1].bounds.getPosition();
+                match = std::abs (step.y) < 0.01f && step.x > 0.0f && step.x < 2.0f * font.getHeight();
+            }
+        }
 
         if (match)
             found.push_back ({ glyphs[start].colour, glyphs[start].bounds.getPosition() });

@@ -329,7 +329,7 @@ TEST_F (LevelCardsTest, TruePeakNoteTurnsAmberExactlyWhenTheAdviceSaysPeaksPassO
 
 TEST_F (LevelCardsTest, NarrowCardsShortenTheLimitLineButNotTheValue)
 {
-    editor->levelCardsArea = { 24, 258, 540, 148 };
+    editor->levelCardsArea = { 24, 258, 465, 148 };   // 115 px inside each card
     paint (makeResultView());
 
     EXPECT_EQ (countText (smallFont(), limitLine (0)), 0);
