@@ -12,7 +12,9 @@ juce::String LexameterEditor::FilesPanel::createReport (juce::Time now) const
     using Entry = Lexameter::FileBatch::Entry;
 
     const auto counts = countEntries();
-    juce::String text;
+
+    // A stream rather than a String: appending to a String measures all of it again each time.
+    juce::MemoryOutputStream text;
 
     text << "Lexameter report, " << now.formatted ("%e %b %Y").trim() << "\n";
 
@@ -63,5 +65,5 @@ juce::String LexameterEditor::FilesPanel::createReport (juce::Time now) const
     }
 
     text << "\nChecked against ACX's published audio requirements. ACX's reviewers also listen.\n";
-    return text;
+    return text.toUTF8();
 }
