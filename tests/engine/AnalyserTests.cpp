@@ -772,6 +772,25 @@ TEST (Analyser, BlocksAndFramesGiveThePlainResultsAroundValuesThatAreNotNumbers)
     expectSameAsPlain (s, 48000.0, { 513 });
 }
 
+TEST (Analyser, EveryVectorSetOfTheTruePeakFilterGivesThePlainResults)
+{
+    using VectorSet = TruePeakDetector::VectorSet;
+    struct NamedSet { VectorSet set; const char* name; };
+    for (const auto& s : { NamedSet { VectorSet::plain, "plain" }, NamedSet { VectorSet::sse2, "SSE2" }, NamedSet { VectorSet::avx, "AVX" } })
+    {
+        if (! TruePeakKernels::canRun (s.set))
+            continue;
+
+        SCOPED_TRACE (s.name);
+        TruePeakDetector::setDefaultVectorSet (s.set);
+
+        // speech-like material, then loud dense noise in which few frames can be settled by bounds
+        expectSameAsPlain (makeStream (21, 44100 * 4, 44100.0, 1.0f, true), 44100.0, { 4097, 7, 16384, 63 });
+        expectSameAsPlain (makeStream (22, 48000 * 3, 48000.0, 8.0f, false), 48000.0, { 16384, 1, 300 });
+    }
+    TruePeakDetector::setDefaultVectorSet (TruePeakKernels::getWidest());
+}
+
 #if defined (__SSE2__)
 TEST (Analyser, BlocksAndFramesGiveThePlainResultsWithDenormalsFlushed)
 {
