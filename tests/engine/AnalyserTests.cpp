@@ -164,6 +164,32 @@ TEST (Analyser, EventsJoinWithinHalfASecond)
     }
 }
 
+TEST (Analyser, EventsJoinWithinHalfASecondFromTheLastFrameOfARunInBlocks)
+{
+    // A run of frames over the threshold, then one more frame over it half a second (24000
+    // frames at 48 kHz) or one frame more after the run's last frame; the run starts at every
+    // position within four frames and is of every length up to five.
+    for (int start = 100; start < 104; ++start)
+        for (int length = 1; length <= 5; ++length)
+            for (const int64_t apart : { 24000, 24001 })
+            {
+                SCOPED_TRACE ("run at " + std::to_string (start) + " of " + std::to_string (length) + ", next "
+                              + std::to_string (apart) + " after it");
+                const int64_t next = start + length - 1 + apart;
+                std::vector<float> left ((size_t) next + 50, 0.0f);
+                for (int i = start; i < start + length; ++i)
+                    left[(size_t) i] = 0.8f + 0.01f * (float) (i - start);
+                left[(size_t) next] = 0.95f;
+
+                auto a = makeAnalyser();
+                for (size_t done = 0; done < left.size(); done += 4096)
+                    a->process (left.data() + done, left.data() + done, (int) std::min<size_t> (4096, left.size() - done), 2);
+
+                EXPECT_EQ (a->history.eventsTotal, apart == 24000 ? 1 : 2);
+                EXPECT_EQ (a->history.eventPeak[0], apart == 24000 ? 0.95f : 0.8f + 0.01f * (float) (length - 1));
+            }
+}
+
 TEST (Analyser, EventThresholdIsStrict)
 {
     const float threshold = 0.70794576f;
