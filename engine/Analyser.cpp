@@ -244,8 +244,10 @@ void Analyser::takeSpan (const float* left, const float* right, int numFrames, b
         const __m128 overLanes = _mm_cmpgt_ps (framePeak, threshold);
         if (const int over = _mm_movemask_ps (overLanes); over != 0)
         {
-            const int firstOver = (over & 1) != 0 ? 0 : (over & 2) != 0 ? 1 : (over & 4) != 0 ? 2 : 3;
-            const int lastOver = (over & 8) != 0 ? 3 : (over & 4) != 0 ? 2 : (over & 2) != 0 ? 1 : 0;
+            // lanes of the first and the last frame over the threshold, without branches
+            static constexpr int8_t firstLane[16] = { 0, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0 };
+            static constexpr int8_t lastLane[16] = { 0, 0, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3 };
+            const int firstOver = firstLane[over], lastOver = lastLane[over];
 
             if (lastOverFrame >= 0 && eventGap >= 3 && firstFrame + i + firstOver - lastOverFrame <= eventGap)
             {

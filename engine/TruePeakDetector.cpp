@@ -84,13 +84,22 @@ TruePeakDetector::TruePeakDetector()
     }
     outerEnvelopeSum = std::nextafter ((float) outer, 1.0f);
 
-    // The signed sum of the centre taps and the filter itself are rounded in float over at
-    // most 49 terms: far less than 1e-4 of the largest possible sum of |tap × input|.
-    signedTailSum = std::nextafter ((float) (signedOuter + 1.0e-4 * all), 1.0f);
+    // The signed bound sums phase q and phase 7 − q as one from phase q's taps; phase 7 − q's own
+    // taps differ from the mirrored ones by a few units in the last place, weighed here.
+    constexpr int first = TruePeakKernels::signedFirstTap, last = first + TruePeakKernels::signedTaps - 1;
+    double mirrorError = 0.0;
+    for (int q = 0; q < numPhases / 2; ++q)
+    {
+        double error = 0.0;
+        for (int k = first; k <= last; ++k)
+            error += std::abs ((double) kernel[numPhases - 1 - q][k] - (double) kernel[q][numTaps - 1 - k]);
+        mirrorError = std::max (mirrorError, error);
+    }
+    signedTaps = TruePeakKernels::makeSignedTaps (kernel);
 
-    for (int p = 0; p < numPhases; ++p)
-        for (int j = 0; j < TruePeakKernels::signedTaps; ++j)
-            std::fill (std::begin (signedSplat[p][j]), std::end (signedSplat[p][j]), kernel[p][TruePeakKernels::signedFirstTap + j]);
+    // The signed sums and the filter itself are rounded in float over at most 49 terms: far
+    // less than 1e-4 of the largest possible sum of |tap × input|.
+    signedTailSum = std::nextafter ((float) (signedOuter + mirrorError + 1.0e-4 * all), 1.0f);
 
     const int chosen = defaultVectorSet.load (std::memory_order_relaxed);
     setVectorSet (chosen < 0 ? TruePeakKernels::getWidest() : (VectorSet) chosen);
@@ -123,6 +132,7 @@ void TruePeakDetector::reset() noexcept
     quietLimit = 0.0f;
     quietFrames = 0;
     rightFrames = 0;
+    magnitudeRest = 0;
 }
 
 void TruePeakDetector::processUnsettled (bool stereo) noexcept
@@ -309,13 +319,23 @@ void TruePeakDetector::processChunk (int numFrames, int usedChannels, bool finit
             continue;
 
         // Per frame: the centre of the window weighed position by position, the rest by the
-        // loudest value of the group.
+        // loudest value of the group. On dense material it settles nothing; after a group where it
+        // did not settle one frame it rests for a while.
         const int first = g * groupFrames;
         const int count = std::min (groupFrames, numFrames - first);
         const unsigned int inChunk = (1u << count) - 1;
-        const unsigned int over = inChunk & TruePeakKernels::magnitudeMask (vectors, envelopeByAge + centreFirst,
-                                                                            magnitude + first + 1 + centreFirst,
-                                                                            outerEnvelopeSum * loudest, maxAbs);
+        unsigned int over = inChunk;
+        if (magnitudeRest > 0)
+        {
+            --magnitudeRest;
+        }
+        else
+        {
+            over &= TruePeakKernels::magnitudeMask (vectors, envelopeByAge + centreFirst, magnitude + first + 1 + centreFirst,
+                                                    outerEnvelopeSum * loudest, maxAbs);
+            if (over == inChunk)
+                magnitudeRest = magnitudeRestGroups;
+        }
         if (over == 0)
             continue;
 
@@ -331,7 +351,7 @@ void TruePeakDetector::processChunk (int numFrames, int usedChannels, bool finit
         // rest by the loudest value. Most frames of dense noise end here.
         unsigned int channelOver[maxChannels] = { 0, 0 };
         for (int c = 0; c < usedChannels; ++c)
-            channelOver[c] = over & TruePeakKernels::signedMask (vectors, signedSplat, signal[c] + numTaps + first,
+            channelOver[c] = over & TruePeakKernels::signedMask (vectors, signedTaps, signal[c] + numTaps + first,
                                                                  signedTailSum * loudest, maxAbs);
 
         for (int i = 0; i < count; ++i)

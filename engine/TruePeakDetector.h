@@ -79,8 +79,7 @@ private:
     alignas (32) float kernelByTap[numTaps][numPhases];
     alignas (32) float envelopeByAge[numTaps];  // largest |tap| over the phases, oldest sample first
 
-    // The taps of the signed bound, each repeated in eight lanes.
-    alignas (32) float signedSplat[numPhases][TruePeakKernels::signedTaps][8];
+    TruePeakKernels::SignedTaps signedTaps;     // the centre taps, for the signed bound
     VectorSet vectors = VectorSet::plain;
     double largestAbsSum = 0.0;                 // largest sum of absolute taps over the phases
     float quietLimit = 0.0f;                    // inputs below this cannot, 48 together, beat maxAbs
@@ -99,6 +98,8 @@ private:
     float tileMax[magnitudeLength / groupFrames];
     float outerEnvelopeSum = 0.0f;              // sum of the envelope outside the centre positions, rounded up
     float signedTailSum = 0.0f;                 // the same outside the signed taps, with the rounding of both sums
+    static constexpr int magnitudeRestGroups = 15;
+    int magnitudeRest = 0;                      // groups left before the magnitude bound is tried again
 
     // An input below quietLimit, or zero, cannot help a window beat maxAbs.
     bool isQuiet (float x) const noexcept { return std::abs (x) < quietLimit || x == 0.0f; }

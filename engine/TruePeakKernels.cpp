@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #if defined (__SSE2__) || defined (_M_X64)
  #include <immintrin.h>
@@ -73,19 +74,32 @@ namespace
         return mask;
     }
 
-    unsigned int signedMaskPlain (const float (*splat)[signedTaps][8], const float* newest, float tail, float limit) noexcept
+    constexpr int pairs = SignedTaps::pairs;
+
+    unsigned int signedMaskPlain (const SignedTaps& taps, const float* newest, float tail, float limit) noexcept
     {
         unsigned int mask = 0;
         for (int i = 0; i < groupFrames; ++i)
         {
-            float largest = 0.0f;
-            for (int p = 0; p < numPhases; ++p)
+            float sums[pairs], differences[pairs];
+            for (int j = 0; j < pairs; ++j)
             {
-                float sum = 0.0f;
-                for (int j = 0; j < signedTaps; ++j)
-                    sum += splat[p][j][0] * newest[i - signedFirstTap - j];
+                const float u = newest[i - signedFirstTap - j], v = newest[i - signedFirstTap - signedTaps + 1 + j];
+                sums[j] = u + v;
+                differences[j] = u - v;
+            }
 
-                const float a = std::abs (sum);
+            float largest = 0.0f;
+            for (int q = 0; q < numPhases / 2; ++q)
+            {
+                float plus = 0.0f, minus = 0.0f;
+                for (int j = 0; j < pairs; ++j)
+                {
+                    plus += taps.plus[q][j][0] * sums[j];
+                    minus += taps.minus[q][j][0] * differences[j];
+                }
+
+                const float a = std::abs (plus) + std::abs (minus);
                 if (! (a <= largest))
                     largest = a;    // a sum that is not a number stays
             }
@@ -167,7 +181,7 @@ namespace
         return mask;
     }
 
-    unsigned int signedMaskSse2 (const float (*splat)[signedTaps][8], const float* newest, float tail, float limit) noexcept
+    unsigned int signedMaskSse2 (const SignedTaps& taps, const float* newest, float tail, float limit) noexcept
     {
         const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
         const __m128 tailSum = _mm_set1_ps (tail), bar = _mm_set1_ps (limit);
@@ -175,26 +189,31 @@ namespace
 
         for (int q = 0; q < groupFrames / 4; ++q)
         {
-            // the eight phases side by side, each still summed in order of tap
-            __m128 sums[numPhases];
-            const __m128 first = _mm_loadu_ps (newest + 4 * q - signedFirstTap);
-            #pragma GCC unroll 8
-            for (int p = 0; p < numPhases; ++p)
-                sums[p] = _mm_mul_ps (_mm_load_ps (splat[p][0]), first);
-
-            #pragma GCC unroll 8
-            for (int j = 1; j < signedTaps; ++j)
+            const float* frames = newest + 4 * q;
+            __m128 sums[pairs], differences[pairs];
+            #pragma GCC unroll 4
+            for (int j = 0; j < pairs; ++j)
             {
-                const __m128 x = _mm_loadu_ps (newest + 4 * q - signedFirstTap - j);
-                #pragma GCC unroll 8
-                for (int p = 0; p < numPhases; ++p)
-                    sums[p] = _mm_add_ps (sums[p], _mm_mul_ps (_mm_load_ps (splat[p][j]), x));
+                const __m128 u = _mm_loadu_ps (frames - signedFirstTap - j);
+                const __m128 v = _mm_loadu_ps (frames - signedFirstTap - signedTaps + 1 + j);
+                sums[j] = _mm_add_ps (u, v);
+                differences[j] = _mm_sub_ps (u, v);
             }
 
             __m128 largest = _mm_setzero_ps();
-            #pragma GCC unroll 8
-            for (int p = 0; p < numPhases; ++p)
-                largest = _mm_max_ps (largest, _mm_and_ps (sums[p], absMask));
+            #pragma GCC unroll 4
+            for (int p = 0; p < numPhases / 2; ++p)
+            {
+                __m128 plus = _mm_mul_ps (_mm_load_ps (taps.plus[p][0]), sums[0]);
+                __m128 minus = _mm_mul_ps (_mm_load_ps (taps.minus[p][0]), differences[0]);
+                #pragma GCC unroll 4
+                for (int j = 1; j < pairs; ++j)
+                {
+                    plus = _mm_add_ps (plus, _mm_mul_ps (_mm_load_ps (taps.plus[p][j]), sums[j]));
+                    minus = _mm_add_ps (minus, _mm_mul_ps (_mm_load_ps (taps.minus[p][j]), differences[j]));
+                }
+                largest = _mm_max_ps (largest, _mm_add_ps (_mm_and_ps (plus, absMask), _mm_and_ps (minus, absMask)));
+            }
 
             const __m128 bound = _mm_add_ps (_mm_mul_ps (_mm_add_ps (largest, tailSum), _mm_set1_ps (boundMargin)),
                                              _mm_set1_ps (boundFloor));
@@ -266,7 +285,7 @@ namespace
              | (unsigned int) _mm256_movemask_ps (_mm256_cmp_ps (highBound, bar, _CMP_NLE_UQ)) << 8;
     }
 
-    LEXAMETER_AVX unsigned int signedMaskAvx (const float (*splat)[signedTaps][8], const float* newest, float tail, float limit) noexcept
+    LEXAMETER_AVX unsigned int signedMaskAvx (const SignedTaps& taps, const float* newest, float tail, float limit) noexcept
     {
         const __m256 absMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
         const __m256 tailSum = _mm256_set1_ps (tail), bar = _mm256_set1_ps (limit);
@@ -275,25 +294,31 @@ namespace
 
         for (int half = 0; half < 2; ++half)
         {
-            __m256 sums[numPhases];
-            const __m256 first = _mm256_loadu_ps (newest + 8 * half - signedFirstTap);
-            #pragma GCC unroll 8
-            for (int p = 0; p < numPhases; ++p)
-                sums[p] = _mm256_mul_ps (_mm256_load_ps (splat[p][0]), first);
-
-            #pragma GCC unroll 8
-            for (int j = 1; j < signedTaps; ++j)
+            const float* frames = newest + 8 * half;
+            __m256 sums[pairs], differences[pairs];
+            #pragma GCC unroll 4
+            for (int j = 0; j < pairs; ++j)
             {
-                const __m256 x = _mm256_loadu_ps (newest + 8 * half - signedFirstTap - j);
-                #pragma GCC unroll 8
-                for (int p = 0; p < numPhases; ++p)
-                    sums[p] = _mm256_add_ps (sums[p], _mm256_mul_ps (_mm256_load_ps (splat[p][j]), x));
+                const __m256 u = _mm256_loadu_ps (frames - signedFirstTap - j);
+                const __m256 v = _mm256_loadu_ps (frames - signedFirstTap - signedTaps + 1 + j);
+                sums[j] = _mm256_add_ps (u, v);
+                differences[j] = _mm256_sub_ps (u, v);
             }
 
             __m256 largest = _mm256_setzero_ps();
-            #pragma GCC unroll 8
-            for (int p = 0; p < numPhases; ++p)
-                largest = _mm256_max_ps (largest, _mm256_and_ps (sums[p], absMask));
+            #pragma GCC unroll 4
+            for (int p = 0; p < numPhases / 2; ++p)
+            {
+                __m256 plus = _mm256_mul_ps (_mm256_load_ps (taps.plus[p][0]), sums[0]);
+                __m256 minus = _mm256_mul_ps (_mm256_load_ps (taps.minus[p][0]), differences[0]);
+                #pragma GCC unroll 4
+                for (int j = 1; j < pairs; ++j)
+                {
+                    plus = _mm256_add_ps (plus, _mm256_mul_ps (_mm256_load_ps (taps.plus[p][j]), sums[j]));
+                    minus = _mm256_add_ps (minus, _mm256_mul_ps (_mm256_load_ps (taps.minus[p][j]), differences[j]));
+                }
+                largest = _mm256_max_ps (largest, _mm256_add_ps (_mm256_and_ps (plus, absMask), _mm256_and_ps (minus, absMask)));
+            }
 
             const __m256 bound = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (largest, tailSum), margin), floor);
             mask |= (unsigned int) _mm256_movemask_ps (_mm256_cmp_ps (bound, bar, _CMP_NLE_UQ)) << (8 * half);
@@ -372,18 +397,32 @@ unsigned int magnitudeMask (VectorSet set, const float* centreEnvelope, const fl
     return magnitudeMaskPlain (centreEnvelope, window, outer, limit);
 }
 
-unsigned int signedMask (VectorSet set, const float (*splat)[signedTaps][8], const float* newest, float tail, float limit) noexcept
+SignedTaps makeSignedTaps (const float (*kernel)[numTaps]) noexcept
+{
+    SignedTaps taps;
+    constexpr int last = signedFirstTap + signedTaps - 1;
+    for (int q = 0; q < numPhases / 2; ++q)
+        for (int j = 0; j < SignedTaps::pairs; ++j)
+        {
+            const float a = kernel[q][signedFirstTap + j], b = kernel[q][last - j];
+            std::fill (std::begin (taps.plus[q][j]), std::end (taps.plus[q][j]), (a + b) * 0.5f);
+            std::fill (std::begin (taps.minus[q][j]), std::end (taps.minus[q][j]), (a - b) * 0.5f);
+        }
+    return taps;
+}
+
+unsigned int signedMask (VectorSet set, const SignedTaps& taps, const float* newest, float tail, float limit) noexcept
 {
    #if LEXAMETER_TRUE_PEAK_AVX
     if (set == VectorSet::avx)
-        return signedMaskAvx (splat, newest, tail, limit);
+        return signedMaskAvx (taps, newest, tail, limit);
    #endif
    #if LEXAMETER_TRUE_PEAK_X86
     if (set != VectorSet::plain)
-        return signedMaskSse2 (splat, newest, tail, limit);
+        return signedMaskSse2 (taps, newest, tail, limit);
    #endif
     (void) set;
-    return signedMaskPlain (splat, newest, tail, limit);
+    return signedMaskPlain (taps, newest, tail, limit);
 }
 
 } // namespace Lexameter::TruePeakKernels

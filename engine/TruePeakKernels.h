@@ -15,7 +15,7 @@ namespace TruePeakKernels
     constexpr int numTaps = 48;
     constexpr int groupFrames = 16;     // frames judged together by the group bounds
     constexpr int centreTaps = 16;      // window positions weighed one by one in the magnitude bound
-    constexpr int signedFirstTap = 20;  // taps summed with their signs in the signed bound
+    constexpr int signedFirstTap = 20;  // taps summed with their signs in the signed bound: 20 to 27
     constexpr int signedTaps = 8;
 
     /** True when this machine (processor and system) runs the set. */
@@ -37,12 +37,25 @@ namespace TruePeakKernels
     unsigned int magnitudeMask (VectorSet set, const float* centreEnvelope, const float* window,
                                 float outer, float limit) noexcept;
 
+    /** The centre taps of the filter for the signed bound. Phase 7 − q is phase q reversed in
+        time (to within a few units in the last place; the detector adds the difference to its
+        margin), so the two are summed together: with u and v the samples at taps 20 + i and
+        27 − i, a = tap 20 + i and b = tap 27 − i of phase q, the larger of |output q| and
+        |output 7 − q| is |Σ (a + b) / 2 × (u + v)| + |Σ (a − b) / 2 × (u − v)|. */
+    struct SignedTaps
+    {
+        static constexpr int pairs = signedTaps / 2;
+        alignas (32) float plus[numPhases / 2][pairs][8];    // (a + b) / 2 of phase q, pair i, in eight lanes
+        alignas (32) float minus[numPhases / 2][pairs][8];   // (a − b) / 2
+    };
+
+    /** The signed bound's taps from the filter (kernel[p][k]: tap k of phase p). */
+    SignedTaps makeSignedTaps (const float (*kernel)[numTaps]) noexcept;
+
     /** Bit i set when frame i of a group of 16 may beat limit by the signed bound: the largest
-        |sum over the centre taps| of any phase, plus tail. newest[i] is frame i's newest sample;
-        splat[p][j] holds tap signedFirstTap + j of phase p in each of its eight lanes. A bound
-        that is not a number sets its bit. */
-    unsigned int signedMask (VectorSet set, const float (*splat)[signedTaps][8], const float* newest,
-                             float tail, float limit) noexcept;
+        |sum over the centre taps| of any phase, plus tail. newest[i] is frame i's newest sample.
+        A bound that is not a number sets its bit. */
+    unsigned int signedMask (VectorSet set, const SignedTaps& taps, const float* newest, float tail, float limit) noexcept;
 
     /** The bound margins: relative for rounding, absolute for denormals flushed to zero. */
     constexpr float boundMargin = 1.0f + 1.0e-4f;
