@@ -113,9 +113,15 @@ std::string ProgramRun::waitForWindow (int timeoutMs) const
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     for (;;)
     {
+        // A window is mapped first, then sized and placed: wait until two looks agree.
         const auto windows = findWindows();
         if (! windows.empty())
-            return windows.front();
+        {
+            const auto first = getWindowGeometry (windows.front());
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));
+            if (first.getWidth() > 128 && getWindowGeometry (windows.front()) == first)
+                return windows.front();
+        }
         if (juce::Time::getMillisecondCounter() > deadline)
             return {};
         std::this_thread::sleep_for (std::chrono::milliseconds (50));

@@ -33,7 +33,8 @@ public:
     /** The ids of the visible windows titled "Lexameter" that this process owns. */
     std::vector<std::string> findWindows() const;
 
-    /** Waits up to timeoutMs for a first window of this process; empty when none came. */
+    /** Waits up to timeoutMs for a first window of this process that has taken its size and
+        stopped moving; empty when none came. */
     std::string waitForWindow (int timeoutMs) const;
 
 private:

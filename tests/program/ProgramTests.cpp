@@ -44,11 +44,13 @@ namespace
         ProgramRun run { folder.getFile ("home"), folder.getFile ("runtime") };
     };
 
-    /** The report the rules give for these files, checked here in the test's own batch. */
-    std::string expectedReport (const juce::StringArray& paths)
+    /** The report the rules give for these files, checked here in the test's own batch; each
+        launch's paths are added in turn, as the program lists them. */
+    std::string expectedReport (const std::vector<juce::StringArray>& launches)
     {
         FileBatch batch;
-        batch.addFiles (findAudioFiles (paths));
+        for (const auto& paths : launches)
+            batch.addFiles (findAudioFiles (paths));
         std::vector<FileBatch::Entry> entries;
         for (int attempt = 0; attempt < 6000; ++attempt)
         {
@@ -63,13 +65,18 @@ namespace
         return panel.createReport().toStdString();
     }
 
-    /** Clicks "Copy report" until the clipboard holds the expected text or a minute has passed;
-        the checks may still be running when the overlay opens. Returns the last clipboard text. */
+    /** Opens the Files overlay and clicks "Copy report" until the clipboard holds the expected
+        text or a minute has passed: the checks may still be running when the overlay opens.
+        Returns the last clipboard text. */
     std::string copyReportUntil (const std::string& windowId, const std::string& expected)
     {
         std::string text;
         for (int attempt = 0; attempt < 120; ++attempt)
         {
+            // Once the overlay is open this spot lies inside its box, where a click does nothing.
+            if (attempt % 10 == 0)
+                clickInWindow (windowId, allFilesX, allFilesY);
+
             clickInWindow (windowId, copyReportX, copyReportY);
             std::this_thread::sleep_for (std::chrono::milliseconds (500));
             text = readClipboard();
@@ -124,13 +131,7 @@ TEST_F (Program, OpensOneCentredWindowOfTheEditorsSize)
     ASSERT_FALSE (window.empty()) << "no window appeared";
     EXPECT_EQ (first.run.findWindows().size(), 1u);
 
-    // The window is mapped first and then given its size and place.
-    juce::Rectangle<int> bounds;
-    for (int attempt = 0; attempt < 100 && bounds.getWidth() != 950; ++attempt)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        bounds = getWindowGeometry (window);
-    }
+    const auto bounds = getWindowGeometry (window);
     EXPECT_EQ (bounds.getWidth(), 950);
     EXPECT_EQ (bounds.getHeight(), 800);
 
@@ -146,14 +147,13 @@ TEST_F (Program, CopyReportGivesTheReportOfTheRulesForEveryFile)
     Book book;
     const juce::StringArray paths { book.passing.getFullPathName(), book.failing.getFullPathName(),
                                     book.unreadable.getFullPathName() };
-    const auto expected = expectedReport (paths);
+    const auto expected = expectedReport ({ paths });
 
     Instance first;
     ASSERT_TRUE (first.run.start ({ paths[0].toStdString(), paths[1].toStdString(), paths[2].toStdString() }));
     const auto window = first.run.waitForWindow (30000);
     ASSERT_FALSE (window.empty());
 
-    clickInWindow (window, allFilesX, allFilesY);
     expectSameLines (copyReportUntil (window, expected), expected);
 }
 
@@ -174,9 +174,7 @@ TEST_F (Program, ASecondLaunchHandsItsFilesToTheFirstWindow)
     EXPECT_TRUE (first.run.isRunning());
     EXPECT_EQ (first.run.findWindows().size(), 1u);
 
-    const juce::StringArray paths { book.passing.getFullPathName(), book.failing.getFullPathName() };
-    const auto expected = expectedReport (paths);
-    clickInWindow (window, allFilesX, allFilesY);
+    const auto expected = expectedReport ({ { book.passing.getFullPathName() }, { book.failing.getFullPathName() } });
     expectSameLines (copyReportUntil (window, expected), expected);
 }
 
