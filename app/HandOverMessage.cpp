@@ -33,10 +33,13 @@ juce::MemoryBlock HandOverMessage::encode (const juce::StringArray& arguments)
 
 HandOverMessage::Reader::State HandOverMessage::Reader::append (const void* data, size_t size)
 {
-    if (state != State::incomplete || size == 0)
+    if (size == 0)
+        return state;
+
+    if (state != State::incomplete)
     {
-        if (size > 0)
-            state = State::invalid;
+        state = State::invalid;
+        arguments.clear();
         return state;
     }
 
