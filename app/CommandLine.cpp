@@ -1,20 +1,58 @@
 #include "CommandLine.h"
+#include "StrictUtf8.h"
+
+#include <cstring>
 
 namespace Lexameter
 {
 
-juce::StringArray getPathsFromCommandLine (const juce::String& commandLine)
+juce::StringArray readArguments (int argc, const char* const* argv, juce::StringArray& notUtf8)
 {
-    juce::StringArray tokens;
-    tokens.addTokens (commandLine, " \n\r\t", "\"");
+    juce::StringArray arguments;
 
-    juce::StringArray paths;
-    for (auto token : tokens)
+    for (int i = 1; i < argc && argv != nullptr; ++i)
     {
-        token = token.trim().unquoted();
-        if (token.isNotEmpty() && juce::File::isAbsolutePath (token) && juce::File (token).exists())
-            paths.add (token);
+        if (argv[i] == nullptr)
+            break;
+
+        const auto size = std::strlen (argv[i]);
+
+        if (isStrictUtf8 (argv[i], size))
+            arguments.add (juce::String::fromUTF8 (argv[i], (int) size));
+        else
+            notUtf8.add (describeBytes (argv[i], size));
     }
+
+    return arguments;
+}
+
+juce::String describeBytes (const char* data, size_t size)
+{
+    juce::String text;
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto byte = (unsigned char) data[i];
+
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\' && byte != '"')
+            text << (char) byte;
+        else
+            text << "\\x" << juce::String::toHexString ((int) byte).paddedLeft ('0', 2);
+    }
+
+    return text;
+}
+
+juce::StringArray getPathsFromArguments (const juce::StringArray& arguments)
+{
+    juce::StringArray paths;
+
+    // Only a leading slash makes a path absolute: juce::File would read "~" as the home folder,
+    // which is not the file the argument names.
+    for (const auto& argument : arguments)
+        if (argument.startsWithChar ('/') && juce::File (argument).exists())
+            paths.add (argument);
+
     return paths;
 }
 

@@ -7,8 +7,16 @@
 namespace Lexameter
 {
 
-/** The paths of a command line that the program opens: tokens split at blanks, tabs and line
-    breaks (double quotes group), kept when absolute and something exists there. */
-juce::StringArray getPathsFromCommandLine (const juce::String& commandLine);
+/** The program's arguments as the system passed them (argv without the program's name), each
+    taken whole. Those that are strict UTF-8 come back in order; each one that is not cannot be
+    held as text, so it is left out and described, bytes escaped, in notUtf8. */
+juce::StringArray readArguments (int argc, const char* const* argv, juce::StringArray& notUtf8);
+
+/** The bytes as printable ASCII: other bytes, backslash and double quote written as \xNN. */
+juce::String describeBytes (const char* data, size_t size);
+
+/** The arguments that name something to open, in order: absolute paths (beginning with a slash)
+    where something exists. */
+juce::StringArray getPathsFromArguments (const juce::StringArray& arguments);
 
 } // namespace Lexameter

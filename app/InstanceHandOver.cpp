@@ -1,5 +1,6 @@
 #include "InstanceHandOver.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,10 +17,35 @@ namespace Lexameter
 
 namespace
 {
-    constexpr char acknowledgement = 'A';
-    constexpr char commandLineMark = 'C'; // begins a message; a probe that sends nothing is no message
+    constexpr char acknowledgement = 'A';   // listener: the message is whole and valid
+    constexpr char confirmation = 'K';      // sender: still waiting, so the listener takes it
     constexpr int lockTimeoutMs = 5000;
     constexpr int pollIntervalMs = 50; // how soon the listener notices that it should stop
+
+    /** Milliseconds from now until the given counter value; negative once it has passed. */
+    int millisecondsUntil (juce::uint32 deadline)
+    {
+        return (int) (deadline - juce::Time::getMillisecondCounter());
+    }
+
+    /** Waits for the socket to be ready for the given events until the deadline; false when
+        it passed or the socket failed. */
+    bool waitFor (int fd, short events, juce::uint32 deadline)
+    {
+        for (;;)
+        {
+            const auto remaining = millisecondsUntil (deadline);
+            if (remaining <= 0)
+                return false;
+
+            pollfd entry { fd, events, 0 };
+            const auto ready = ::poll (&entry, 1, remaining);
+            if (ready > 0)
+                return (entry.revents & events) != 0;
+            if (ready < 0 && errno != EINTR)
+                return false;
+        }
+    }
 
     bool makeAddress (const juce::File& socketFile, sockaddr_un& address)
     {
@@ -136,7 +162,7 @@ bool InstanceHandOver::prepareFolder() const
     return S_ISDIR (info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
-InstanceHandOver::Outcome InstanceHandOver::handOverOrListen (const juce::String& text)
+InstanceHandOver::Outcome InstanceHandOver::handOverOrListen (const juce::StringArray& arguments)
 {
     if (isListening())
         return Outcome::listening;
@@ -151,7 +177,7 @@ InstanceHandOver::Outcome InstanceHandOver::handOverOrListen (const juce::String
     int fd = -1;
     switch (connectToListener (fd))
     {
-        case Attempt::connected: return sendOver (fd, text) ? Outcome::handedOver : Outcome::failed;
+        case Attempt::connected: return sendOver (fd, arguments) ? Outcome::handedOver : Outcome::failed;
         case Attempt::nobody:    return bindAndListen() ? Outcome::listening : Outcome::failed;
         case Attempt::error:     break;
     }
@@ -180,13 +206,13 @@ bool InstanceHandOver::listen()
     return false;
 }
 
-bool InstanceHandOver::send (const juce::String& text) const
+bool InstanceHandOver::send (const juce::StringArray& arguments) const
 {
     if (! prepareFolder())
         return false;
 
     int fd = -1;
-    return connectToListener (fd) == Attempt::connected && sendOver (fd, text);
+    return connectToListener (fd) == Attempt::connected && sendOver (fd, arguments);
 }
 
 InstanceHandOver::Attempt InstanceHandOver::connectToListener (int& fd) const
@@ -220,18 +246,19 @@ InstanceHandOver::Attempt InstanceHandOver::connectToListener (int& fd) const
     return Attempt::error;
 }
 
-bool InstanceHandOver::sendOver (int fd, const juce::String& text) const
+bool InstanceHandOver::sendOver (int fd, const juce::StringArray& arguments) const
 {
-    setTimeout (fd, SO_SNDTIMEO, sendTimeoutMs);
-    setTimeout (fd, SO_RCVTIMEO, sendTimeoutMs);
-
-    bool ok = ::send (fd, &commandLineMark, 1, MSG_NOSIGNAL) == 1;
-    const auto* data = text.toRawUTF8();
-    auto remaining = text.getNumBytesAsUTF8();
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) sendTimeoutMs;
+    const auto message = HandOverMessage::encode (arguments);
+    const auto* data = static_cast<const char*> (message.getData());
+    auto remaining = message.getSize();
+    bool ok = remaining > 0;
 
     while (remaining > 0 && ok)
     {
-        const auto sent = ::send (fd, data, remaining, MSG_NOSIGNAL);
+        ok = waitFor (fd, POLLOUT, deadline);
+        const auto sent = ok ? ::send (fd, data, remaining, MSG_NOSIGNAL | MSG_DONTWAIT) : -1;
+
         if (sent > 0)
         {
             data += sent;
@@ -239,17 +266,27 @@ bool InstanceHandOver::sendOver (int fd, const juce::String& text) const
         }
         else
         {
-            ok = sent < 0 && errno == EINTR;
+            ok = ok && sent < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK);
         }
     }
 
+    // Past the deadline the sender gives up by closing without confirming, and the listener
+    // then drops the message even if it was read whole.
     char reply = 0;
-    ok = ok && ::shutdown (fd, SHUT_WR) == 0;
     ssize_t received = -1;
-    while (ok && (received = ::recv (fd, &reply, 1, 0)) < 0 && errno == EINTR) {}
+    while (ok && waitFor (fd, POLLIN, deadline))
+    {
+        received = ::recv (fd, &reply, 1, MSG_DONTWAIT);
+        if (received >= 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+            break;
+    }
+
+    // The confirmation fails if the listener has stopped waiting for it.
+    ok = ok && received == 1 && reply == acknowledgement
+            && ::send (fd, &confirmation, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
 
     ::close (fd);
-    return ok && received == 1 && reply == acknowledgement;
+    return ok;
 }
 
 bool InstanceHandOver::bindAndListen()
@@ -262,7 +299,7 @@ bool InstanceHandOver::bindAndListen()
     // Nobody answers on it: whatever is left there is a stale socket of an ended instance.
     ::unlink (address.sun_path);
 
-    const auto fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
 
@@ -301,81 +338,157 @@ void InstanceHandOver::stop()
     ::unlink (getSocketFile().getFullPathName().toRawUTF8());
 }
 
+//==============================================================================
+struct InstanceHandOver::Connection
+{
+    int fd = -1;
+    juce::uint32 deadline = 0;      // millisecond counter at which the current wait ends
+    HandOverMessage::Reader reader;
+    bool acknowledged = false;      // the message was whole: waiting for the confirmation
+    bool finished = false;
+};
+
 void InstanceHandOver::run()
 {
+    std::vector<Connection> connections;
+    std::vector<pollfd> entries;
+
     while (! threadShouldExit())
     {
-        pollfd entry { listenFd, POLLIN, 0 };
-        if (::poll (&entry, 1, pollIntervalMs) <= 0 || (entry.revents & POLLIN) == 0)
-            continue;
+        entries.assign (1, pollfd { listenFd, POLLIN, 0 });
+        auto wait = pollIntervalMs;
 
-        const auto connection = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection >= 0)
-            serve (connection);
+        for (const auto& c : connections)
+        {
+            entries.push_back (pollfd { c.fd, POLLIN, 0 });
+            wait = juce::jlimit (0, wait, millisecondsUntil (c.deadline));
+        }
+
+        if (::poll (entries.data(), (nfds_t) entries.size(), wait) < 0 && errno != EINTR)
+            juce::Thread::sleep (pollIntervalMs);
+
+        for (size_t i = 0; i < connections.size(); ++i)
+        {
+            auto& c = connections[i];
+
+            if (entries[i + 1].revents != 0)
+                readFrom (c);
+
+            if (! c.finished && millisecondsUntil (c.deadline) <= 0)
+                settle (c);
+        }
+
+        for (auto& c : connections)
+            if (c.finished)
+                ::close (c.fd);
+
+        connections.erase (std::remove_if (connections.begin(), connections.end(),
+                                           [] (const Connection& c) { return c.finished; }),
+                           connections.end());
+
+        if ((entries[0].revents & POLLIN) != 0)
+            acceptConnections (connections);
+    }
+
+    for (auto& c : connections)
+    {
+        settle (c);
+        ::close (c.fd);
     }
 }
 
-void InstanceHandOver::serve (int connection)
+void InstanceHandOver::acceptConnections (std::vector<Connection>& connections)
 {
-    if (! peerIsSameUser (connection))
+    for (;;)
     {
-        ::close (connection);
-        return;
-    }
+        const auto fd = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
 
-    juce::MemoryBlock message;
-    char buffer[16384];
-    bool complete = false;
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) receiveTimeoutMs;
-
-    while (! complete && ! threadShouldExit())
-    {
-        const auto now = juce::Time::getMillisecondCounter();
-        if (now >= deadline)
-            break;
-
-        pollfd entry { connection, POLLIN, 0 };
-        const auto ready = ::poll (&entry, 1, juce::jmin (pollIntervalMs, (int) (deadline - now)));
-        if (ready < 0 && errno != EINTR)
-            break;
-        if (ready <= 0)
-            continue;
-
-        const auto received = ::recv (connection, buffer, sizeof (buffer), MSG_DONTWAIT);
-        if (received == 0)
-            complete = true;
-        else if (received > 0)
+        if (! peerIsSameUser (fd) || (int) connections.size() >= maxConnections)
         {
-            message.append (buffer, (size_t) received);
-            if (message.getSize() > maxMessageBytes + 1)
-                break;
+            ::close (fd);
+            continue;
         }
-        else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
-            break;
-    }
 
-    if (! complete || message.isEmpty() || message[0] != commandLineMark)
+        Connection c;
+        c.fd = fd;
+        c.deadline = juce::Time::getMillisecondCounter() + (juce::uint32) receiveTimeoutMs;
+        connections.push_back (std::move (c));
+    }
+}
+
+void InstanceHandOver::readFrom (Connection& c)
+{
+    char buffer[16384];
+
+    while (! c.finished)
     {
-        ::close (connection);
+        const auto received = ::recv (c.fd, buffer, sizeof (buffer), MSG_DONTWAIT);
+
+        if (received < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                c.finished = true;
+            return;
+        }
+
+        // The end of the stream before a confirmation: the sender gave up or sent too little.
+        if (received == 0)
+        {
+            c.finished = true;
+            return;
+        }
+
+        if (c.acknowledged)
+        {
+            if (received == 1 && buffer[0] == confirmation)
+                deliver (c);
+
+            c.finished = true;
+            return;
+        }
+
+        const auto state = c.reader.append (buffer, (size_t) received);
+
+        if (state == HandOverMessage::Reader::State::invalid)
+        {
+            c.finished = true;
+        }
+        else if (state == HandOverMessage::Reader::State::complete)
+        {
+            c.finished = ::send (c.fd, &acknowledgement, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1;
+            c.acknowledged = true;
+            c.deadline = juce::Time::getMillisecondCounter() + (juce::uint32) receiveTimeoutMs;
+        }
+    }
+}
+
+void InstanceHandOver::settle (Connection& c)
+{
+    c.finished = true;
+
+    if (! c.acknowledged)
         return;
-    }
 
-    const auto* data = static_cast<const char*> (message.getData()) + 1;
-    const auto size = message.getSize() - 1;
+    // After this shutdown a confirmation can no longer be sent: one already sent is read now,
+    // and the sender of a later one learns that it failed.
+    ::shutdown (c.fd, SHUT_RD);
 
-    // A command line holds no NUL, and the text would end there.
-    const auto valid = size == 0 || (std::memchr (data, 0, size) == nullptr
-                                     && juce::CharPointer_UTF8::isValidString (data, (int) size));
+    char reply = 0;
+    ssize_t received;
+    while ((received = ::recv (c.fd, &reply, 1, MSG_DONTWAIT)) < 0 && errno == EINTR) {}
 
-    if (valid)
-    {
-        if (onMessage != nullptr)
-            onMessage (juce::String::fromUTF8 (data, (int) size));
+    if (received == 1 && reply == confirmation)
+        deliver (c);
+}
 
-        ::send (connection, &acknowledgement, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-    }
-
-    ::close (connection);
+void InstanceHandOver::deliver (Connection& c)
+{
+    if (onMessage != nullptr)
+        onMessage (c.reader.getArguments());
 }
 
 } // namespace Lexameter

@@ -1,48 +1,59 @@
 #pragma once
 
+#include "HandOverMessage.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <vector>
 
 namespace Lexameter
 {
 
 /** Keeps the program to one instance per user: the first instance listens on a Unix-domain
-    socket in a private folder, a later one hands its command line over through it and ends.
+    socket in a private folder, a later one hands its arguments over through it and ends.
 
     The folder must be a real folder (no symbolic link) owned by the user with no access for
     group or others; it is created with mode 0700 when missing, and refused otherwise. Only
-    peers of the same user are heard; a message is UTF-8 text of at most maxMessageBytes,
-    read up to the end of the stream within receiveTimeoutMs. */
+    peers of the same user are heard, all of them at once, so that a slow one delays no other.
+
+    A hand-over is settled in three steps, so that exactly one of two things happens: the
+    arguments reach the listener, or the sender is told they did not (and runs on its own).
+    The sender sends a HandOverMessage; the listener, having read it whole within
+    receiveTimeoutMs, acknowledges it; the sender, if the acknowledgement came within its
+    sendTimeoutMs, confirms; only then does the listener pass the arguments on. A sender that
+    gave up closes without confirming, and a listener that stops waiting for the confirmation
+    first shuts the connection for reading, so that a late confirmation fails at the sender. */
 class InstanceHandOver : private juce::Thread
 {
 public:
-    /** Called on the listener's own thread with the text of each complete message. */
-    using Callback = std::function<void (const juce::String&)>;
+    /** Called on the listener's own thread with the arguments of each hand-over. */
+    using Callback = std::function<void (const juce::StringArray&)>;
 
     enum class Outcome
     {
-        handedOver, // another instance runs and acknowledged the text
+        handedOver, // another instance runs and took the arguments
         listening,  // this object is now the one instance and listens
-        failed      // the folder is unsafe or the socket unusable: nothing handed over
+        failed      // the folder is unsafe, the socket unusable or the listener did not take them
     };
 
-    static constexpr size_t maxMessageBytes = 1u << 20;
-    static constexpr int receiveTimeoutMs = 2000;
-    static constexpr int sendTimeoutMs = 5000;
+    static constexpr size_t maxMessageBytes = HandOverMessage::maxBytes;
+    static constexpr int receiveTimeoutMs = 2000;   // for a message, then again for its confirmation
+    static constexpr int sendTimeoutMs = 5000;      // a sender's whole wait for the acknowledgement
+    static constexpr int maxConnections = 64;       // served at once; later ones are refused
 
     InstanceHandOver (const juce::File& folder, Callback onMessage);
     ~InstanceHandOver() override;
 
-    /** Sends text to the instance that listens on the folder, or, when none does, starts
+    /** Sends the arguments to the instance that listens on the folder, or, when none does, starts
         listening; the two are serialised across processes by a lock file in the folder. */
-    Outcome handOverOrListen (const juce::String& text);
+    Outcome handOverOrListen (const juce::StringArray& arguments);
 
     /** Starts listening unless another instance already does; true when this object listens. */
     bool listen();
 
-    /** Sends text to the instance that listens on the folder; true once it acknowledged it. */
-    bool send (const juce::String& text) const;
+    /** Sends the arguments to the instance that listens on the folder; true once it took them. */
+    bool send (const juce::StringArray& arguments) const;
 
     /** Stops listening and removes the socket file; returns once the thread has ended. */
     void stop();
@@ -59,11 +70,16 @@ public:
 private:
     enum class Attempt { connected, nobody, error };
 
+    struct Connection;
+
     void run() override;
-    void serve (int connection);
+    void acceptConnections (std::vector<Connection>& connections);
+    void readFrom (Connection& connection);
+    void settle (Connection& connection);
+    void deliver (Connection& connection);
     bool prepareFolder() const;
     Attempt connectToListener (int& fd) const;
-    bool sendOver (int fd, const juce::String& text) const;
+    bool sendOver (int fd, const juce::StringArray& arguments) const;
     bool bindAndListen();
 
     class FolderLock;

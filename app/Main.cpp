@@ -6,6 +6,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <iostream>
+
+namespace juce
+{
+    // The argument vector exactly as main received it; JUCE keeps it here.
+    extern const char* const* juce_argv;
+    extern int juce_argc;
+}
+
 class LexameterApp : public juce::JUCEApplication
 {
 public:
@@ -56,10 +65,12 @@ public:
     bool moreThanOneInstanceAllowed() override          { return false; }
    #endif
 
-    void initialise (const juce::String& commandLine) override
+    void initialise (const juce::String&) override
     {
+        const auto arguments = takeArguments();
+
        #if JUCE_LINUX
-        if (! becomeTheOneInstance())
+        if (! becomeTheOneInstance (arguments))
         {
             quit();
             return;
@@ -71,7 +82,7 @@ public:
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
         mainWindow = std::make_unique<Window> (*processor);
-        openFilesFromCommandLine (commandLine);
+        openFiles (arguments);
     }
 
     void shutdown() override
@@ -81,16 +92,15 @@ public:
         processor.reset();
     }
 
-    void anotherInstanceStarted (const juce::String& commandLine) override
-    {
-        openFilesFromCommandLine (commandLine);
-    }
+    // Later launches arrive through the hand-over with their argument vectors, never here.
+    void anotherInstanceStarted (const juce::String&) override {}
 
     void systemRequestedQuit() override { quit(); }
 
-    void openFilesFromCommandLine (const juce::String& commandLine)
+    /** Opens the files and folders that a launch named. Message thread. */
+    void openFiles (const juce::StringArray& arguments)
     {
-        const auto paths = Lexameter::getPathsFromCommandLine (commandLine);
+        const auto paths = Lexameter::getPathsFromArguments (arguments);
         if (paths.isEmpty() || mainWindow == nullptr)
             return;
 
@@ -99,23 +109,38 @@ public:
     }
 
 private:
+    /** This launch's arguments, each whole as the system passed it. One that is not UTF-8 cannot
+        be named to the rest of the program: the user is told on standard error. JUCE's own
+        getCommandLineParameterArray decodes such bytes into a different name without a word,
+        so the vector is read where JUCE keeps it. */
+    static juce::StringArray takeArguments()
+    {
+        juce::StringArray notUtf8;
+        const auto arguments = Lexameter::readArguments (juce::juce_argc, juce::juce_argv, notUtf8);
+
+        for (const auto& described : notUtf8)
+            std::cerr << "Lexameter: cannot open \"" << described << "\": the name is not valid UTF-8" << std::endl;
+
+        return arguments;
+    }
+
     /** False when the command line went to an instance that already runs; otherwise this
         instance listens for later launches (or, if the hand-over folder is unusable, runs alone). */
-    bool becomeTheOneInstance()
+    bool becomeTheOneInstance (const juce::StringArray& arguments)
     {
         handOver = std::make_unique<Lexameter::InstanceHandOver> (
             Lexameter::InstanceHandOver::getDefaultFolder(),
-            [] (const juce::String& text)
+            [] (const juce::StringArray& handedOver)
             {
-                juce::MessageManager::callAsync ([text]
+                juce::MessageManager::callAsync ([handedOver]
                 {
                     // The application may have ended while the message was on its way.
                     if (auto* app = dynamic_cast<LexameterApp*> (juce::JUCEApplication::getInstance()))
-                        app->anotherInstanceStarted (text);
+                        app->openFiles (handedOver);
                 });
             });
 
-        const auto outcome = handOver->handOverOrListen (getCommandLineParameters());
+        const auto outcome = handOver->handOverOrListen (arguments);
         if (outcome == Lexameter::InstanceHandOver::Outcome::handedOver)
         {
             handOver.reset();
@@ -132,7 +157,7 @@ private:
 
     std::unique_ptr<LexameterProcessor> processor;
     std::unique_ptr<Window> mainWindow;
-    std::unique_ptr<Lexameter::InstanceHandOver> handOver; // Linux only: passes later launches' command lines here
+    std::unique_ptr<Lexameter::InstanceHandOver> handOver; // Linux only: passes later launches' arguments here
 };
 
 START_JUCE_APPLICATION (LexameterApp)

@@ -9,9 +9,10 @@ namespace Lexameter
 bool hasAudioExtension (const juce::File& file);
 
 /** The audio files to check for the given paths: folders searched through all their
-    sub-folders for wav, mp3, aif, aiff and flac files whose names do not begin with a dot,
-    files taken as named when their extension is one of these; sorted in natural order,
-    ignoring case. Message thread or any other. */
+    sub-folders (hidden ones too, each real folder once however many links lead to it) for
+    wav, mp3, aif, aiff and flac files whose names do not begin with a dot, files taken as named
+    when their extension is one of these. Files are taken on their names and never opened.
+    Sorted in natural order, ignoring case. Message thread or any other. */
 juce::StringArray findAudioFiles (const juce::StringArray& paths);
 
 } // namespace Lexameter

@@ -96,6 +96,11 @@ bool FileBatch::isSamePath (const juce::String& a, const juce::String& b, bool c
     return caseSensitive ? a == b : a.equalsIgnoreCase (b);
 }
 
+juce::String FileBatch::getPathKey (const juce::String& path, bool caseSensitive)
+{
+    return caseSensitive ? path : path.toUpperCase();   // as equalsIgnoreCase compares
+}
+
 int FileBatch::addFiles (const juce::StringArray& paths)
 {
     const bool caseSensitive = juce::File::areFileNamesCaseSensitive();
@@ -105,9 +110,7 @@ int FileBatch::addFiles (const juce::StringArray& paths)
 
     for (const auto& path : paths)
     {
-        const bool listed = std::any_of (entries.begin(), entries.end(), [&] (const auto& e)
-                                         { return isSamePath (e->path, path, caseSensitive); });
-        if (listed)
+        if (! listedKeys.insert (getPathKey (path, caseSensitive)).second)
             continue;
 
         auto entry = std::make_shared<Entry>();
@@ -135,6 +138,7 @@ void FileBatch::clear()
         const std::lock_guard<std::mutex> guard (lock);
         ++generation;
         entries.clear();
+        listedKeys.clear();
         ++changeCounter;
     }
 

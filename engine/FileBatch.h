@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 namespace Lexameter
@@ -64,9 +65,9 @@ public:
     /** Stops running checks (waiting at most 4000 ms for them), then the pool's threads. */
     virtual ~FileBatch();
 
-    /** Appends every path not yet listed and queues its check. Returns the index of the first
-        entry added, or −1 when none was. The change counter rises also when nothing is added.
-        Message thread. */
+    /** Appends every path not yet listed and queues its check; costs about one look-up per path
+        however long the list. Returns the index of the first entry added, or −1 when none was.
+        The change counter rises also when nothing is added. Message thread. */
     int addFiles (const juce::StringArray& paths);
 
     /** Empties the list at once and cancels the checks, waiting at most 4000 ms for running
@@ -89,6 +90,10 @@ public:
         system ignores it, so that distinct files are never merged. */
     static bool isSamePath (const juce::String& a, const juce::String& b, bool caseSensitive);
 
+    /** The form of a path under which the listed set holds it: two paths have the same key
+        exactly when isSamePath holds for them. */
+    static juce::String getPathKey (const juce::String& path, bool caseSensitive);
+
     static constexpr int removalTimeOutMs = 4000;   // waited for running checks on clear and destruction
 
 protected:
@@ -98,6 +103,7 @@ protected:
 private:
     mutable std::mutex lock;                        // guards entries and every field of every entry
     std::vector<std::shared_ptr<Entry>> entries;    // in the order added
+    std::unordered_set<juce::String> listedKeys;    // getPathKey of every entry's path
 
 public:
     /** Raised by one for every change of the list or of an entry; read it without a lock. */

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,27 +16,49 @@ using namespace Lexameter;
 
 namespace
 {
-    /** What a listener was handed; filled on the listener's thread. */
+    using Arguments = juce::StringArray;
+
+    /** What a listener was handed; filled on the listener's thread. The listener passes the
+        arguments on after the sender has returned, so a test waits for the count it expects. */
     struct Inbox
     {
-        juce::StringArray get() const
+        std::vector<Arguments> get() const
         {
-            const juce::ScopedLock sl (lock);
-            return texts;
+            const std::lock_guard<std::mutex> guard (lock);
+            return received;
+        }
+
+        /** Blocks until at least this many hand-overs have arrived, then returns them all. */
+        std::vector<Arguments> waitFor (size_t count) const
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            arrived.wait (guard, [&] { return received.size() >= count; });
+            return received;
         }
 
         InstanceHandOver::Callback callback()
         {
-            return [this] (const juce::String& text)
+            return [this] (const Arguments& arguments)
             {
-                const juce::ScopedLock sl (lock);
-                texts.add (text);
+                const std::lock_guard<std::mutex> guard (lock);
+                received.push_back (arguments);
+                arrived.notify_all();
             };
         }
 
-        juce::CriticalSection lock;
-        juce::StringArray texts;
+        mutable std::mutex lock;
+        mutable std::condition_variable arrived;
+        std::vector<Arguments> received;
     };
+
+    /** Arguments from single texts, for short tables. */
+    std::vector<Arguments> each (std::initializer_list<const char*> texts)
+    {
+        std::vector<Arguments> result;
+        for (auto* text : texts)
+            result.push_back ({ text });
+        return result;
+    }
 
     mode_t modeOf (const juce::File& f)
     {
@@ -57,36 +81,36 @@ namespace
     }
 }
 
-TEST (InstanceHandOver, ListenerReceivesExactlyTheTextSent)
+TEST (InstanceHandOver, ListenerReceivesExactlyTheArgumentsSent)
 {
     test::TemporaryFolder temp;
     const auto folder = temp.getFile ("hand-over");
     Inbox inbox;
     InstanceHandOver first (folder, inbox.callback());
-    ASSERT_EQ (first.handOverOrListen ("ignored"), InstanceHandOver::Outcome::listening);
+    ASSERT_EQ (first.handOverOrListen ({ "ignored" }), InstanceHandOver::Outcome::listening);
     EXPECT_EQ (modeOf (folder), 0700u);
     EXPECT_EQ (modeOf (first.getSocketFile()), 0600u);
 
-    const juce::String texts[] = {
-        "/home/n/Chapter 1.wav",
-        "\"/home/n/Chapter 1.wav\" /home/n/ch2.mp3\t/home/n/Book\n",
-        juce::String (juce::CharPointer_UTF8 ("\"/home/n/Kapitel \xc3\xa4\xc3\xb6\xc3\xbc \xe2\x80\x93 1.flac\" \xe6\x97\xa5\xe6\x9c\xac.wav")),
-        "",
-        juce::String::repeatedString ("x", 100000),
+    const std::vector<Arguments> sent {
+        { "/home/n/Chapter 1.wav" },
+        { "\"/home/n/Chapter 1.wav\" /home/n/ch2.mp3\t/home/n/Book\n" },
+        { "/home/n/tab\there.wav", "/home/n/line\nbreak.wav", "/home/n/quo\"te.wav", "/home/n/it's.wav",
+          "  blanks  ", "", "back\\slash", "/last" },
+        { juce::String (juce::CharPointer_UTF8 ("/home/n/Kapitel \xc3\xa4\xc3\xb6\xc3\xbc \xe2\x80\x93 1.flac")),
+          juce::String (juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac.wav")) },
+        {},
+        { "" },
+        { juce::String::repeatedString ("x", 100000), juce::String::repeatedString ("y", 1000) },
     };
 
-    for (const auto& text : texts)
+    for (const auto& arguments : sent)
     {
         InstanceHandOver second (folder, nullptr);
-        EXPECT_EQ (second.handOverOrListen (text), InstanceHandOver::Outcome::handedOver);
+        EXPECT_EQ (second.handOverOrListen (arguments), InstanceHandOver::Outcome::handedOver);
         EXPECT_FALSE (second.isListening());
     }
 
-    // The acknowledgement follows the callback, so everything has arrived by now.
-    const auto received = inbox.get();
-    ASSERT_EQ (received.size(), (int) std::size (texts));
-    for (int i = 0; i < received.size(); ++i)
-        EXPECT_EQ (received[i], texts[i]) << "message " << i;
+    EXPECT_EQ (inbox.waitFor (sent.size()), sent);
 }
 
 TEST (InstanceHandOver, SecondListenerRefusesAndReachesTheFirst)
@@ -99,17 +123,17 @@ TEST (InstanceHandOver, SecondListenerRefusesAndReachesTheFirst)
     ASSERT_TRUE (first.listen());
     EXPECT_FALSE (second.listen());
     EXPECT_FALSE (second.isListening());
-    EXPECT_TRUE (second.send ("one"));
-    EXPECT_EQ (second.handOverOrListen ("two"), InstanceHandOver::Outcome::handedOver);
-    EXPECT_EQ (firstInbox.get(), juce::StringArray ({ "one", "two" }));
+    EXPECT_TRUE (second.send ({ "one" }));
+    EXPECT_EQ (second.handOverOrListen ({ "two" }), InstanceHandOver::Outcome::handedOver);
+    EXPECT_EQ (firstInbox.waitFor (2), each ({ "one", "two" }));
 
     first.stop();
     EXPECT_FALSE (first.getSocketFile().exists());
-    EXPECT_FALSE (second.send ("nobody listens"));
+    EXPECT_FALSE (second.send ({ "nobody listens" }));
     EXPECT_TRUE (second.listen());
-    EXPECT_TRUE (first.send ("three"));
-    EXPECT_EQ (secondInbox.get(), juce::StringArray ({ "three" }));
-    EXPECT_EQ (firstInbox.get().size(), 2);
+    EXPECT_TRUE (first.send ({ "three" }));
+    EXPECT_EQ (secondInbox.waitFor (1), each ({ "three" }));
+    EXPECT_EQ (firstInbox.get().size(), 2u);
 }
 
 TEST (InstanceHandOver, SimultaneousLaunchesMakeExactlyOneListener)
@@ -124,7 +148,7 @@ TEST (InstanceHandOver, SimultaneousLaunchesMakeExactlyOneListener)
     std::vector<InstanceHandOver::Outcome> outcomes (launches, InstanceHandOver::Outcome::failed);
     std::vector<std::thread> threads;
     for (int i = 0; i < launches; ++i)
-        threads.emplace_back ([&, i] { outcomes[(size_t) i] = instances[(size_t) i]->handOverOrListen (juce::String (i)); });
+        threads.emplace_back ([&, i] { outcomes[(size_t) i] = instances[(size_t) i]->handOverOrListen ({ juce::String (i) }); });
     for (auto& t : threads)
         t.join();
 
@@ -137,7 +161,9 @@ TEST (InstanceHandOver, SimultaneousLaunchesMakeExactlyOneListener)
     EXPECT_EQ (listening, 1);
     EXPECT_EQ (handedOver, launches - 1);
 
-    auto received = inbox.get();
+    juce::StringArray received;
+    for (const auto& arguments : inbox.waitFor ((size_t) handedOver))
+        received.addArray (arguments);
     received.sortNatural();
     juce::StringArray expected;
     for (int i = 0; i < launches; ++i)
@@ -163,10 +189,10 @@ TEST (InstanceHandOver, StaleSocketFileIsReplaced)
     ASSERT_TRUE (handOver.getSocketFile().exists());
 
     InstanceHandOver sender (temp.get(), nullptr);
-    EXPECT_FALSE (sender.send ("lost"));
+    EXPECT_FALSE (sender.send ({ "lost" }));
     ASSERT_EQ (handOver.handOverOrListen ({}), InstanceHandOver::Outcome::listening);
-    EXPECT_EQ (sender.handOverOrListen ("/a.wav"), InstanceHandOver::Outcome::handedOver);
-    EXPECT_EQ (inbox.get(), juce::StringArray ({ "/a.wav" }));
+    EXPECT_EQ (sender.handOverOrListen ({ "/a.wav" }), InstanceHandOver::Outcome::handedOver);
+    EXPECT_EQ (inbox.waitFor (1), each ({ "/a.wav" }));
 }
 
 TEST (InstanceHandOver, UnsafeFoldersAreRefused)
@@ -207,9 +233,9 @@ TEST (InstanceHandOver, UnsafeFoldersAreRefused)
     {
         SCOPED_TRACE (f.getFullPathName().toStdString());
         InstanceHandOver handOver (f, nullptr);
-        EXPECT_EQ (handOver.handOverOrListen ("x"), InstanceHandOver::Outcome::failed);
+        EXPECT_EQ (handOver.handOverOrListen ({ "x" }), InstanceHandOver::Outcome::failed);
         EXPECT_FALSE (handOver.listen());
-        EXPECT_FALSE (handOver.send ("x"));
+        EXPECT_FALSE (handOver.send ({ "x" }));
         EXPECT_FALSE (handOver.isListening());
     }
 
@@ -219,10 +245,10 @@ TEST (InstanceHandOver, UnsafeFoldersAreRefused)
     EXPECT_FALSE (temp.getFile ("mode-0755").getChildFile ("instance.lock").exists());
 
     InstanceHandOver relative (juce::File(), nullptr);
-    EXPECT_EQ (relative.handOverOrListen ("x"), InstanceHandOver::Outcome::failed);
+    EXPECT_EQ (relative.handOverOrListen ({ "x" }), InstanceHandOver::Outcome::failed);
 
     InstanceHandOver real (safe, nullptr);
-    EXPECT_EQ (real.handOverOrListen ("x"), InstanceHandOver::Outcome::listening);
+    EXPECT_EQ (real.handOverOrListen ({ "x" }), InstanceHandOver::Outcome::listening);
 }
 
 TEST (InstanceHandOver, BadMessagesAreDroppedAndTheListenerGoesOn)
@@ -234,20 +260,31 @@ TEST (InstanceHandOver, BadMessagesAreDroppedAndTheListenerGoesOn)
     ASSERT_TRUE (listener.listen());
     InstanceHandOver sender (folder, nullptr);
 
-    // Over the bound: refused whole, never cut to a partial command line.
-    EXPECT_FALSE (sender.send (juce::String::repeatedString ("/a.wav ", (int) (InstanceHandOver::maxMessageBytes / 7 + 1000))));
+    // Over the bound: refused whole, never cut to a partial argument list.
+    juce::StringArray tooMany;
+    for (size_t i = 0; i < InstanceHandOver::maxMessageBytes / 7 + 1000; ++i)
+        tooMany.add ("/a.wav");
+    EXPECT_FALSE (sender.send (tooMany));
 
-    // Not UTF-8, with a NUL that would cut the text, without the mark that begins a message,
-    // or nothing at all: no acknowledgement, nothing handed on.
+    // Not UTF-8, not ended by a NUL, shorter or longer than its length says, without the mark
+    // that begins a message, a length over the bound, the old text form, or nothing at all:
+    // no acknowledgement, nothing handed on.
     const std::vector<std::vector<unsigned char>> invalid {
-        { 'C', '/', 0xff, 0xfe, 'a' },
-        { 'C', '/', 0xc3 },
-        { 'C', '/', 'a', 0, '/', 'b' },
+        { 'V', 0, 0, 0, 5, '/', 0xff, 0xfe, 'a', 0 },
+        { 'V', 0, 0, 0, 3, '/', 0xc3, 0 },
+        { 'V', 0, 0, 0, 4, '/', 0xc0, 0x80, 0 },
+        { 'V', 0, 0, 0, 4, '/', 'a', 0, 'b' },
+        { 'V', 0, 0, 0, 4, '/', 'a', 0 },
+        { 'V', 0, 0, 0, 3, '/', 'a', 0, 'K' },
+        { 'V', 0, 0x10, 0, 1, 0 },
+        { 'V', 0, 0, 0 },
+        { 'C', '/', 'a', '.', 'w', 'a', 'v' },
         { '/', 'a', '.', 'w', 'a', 'v' },
         {},
     };
     for (const auto& bytes : invalid)
     {
+        SCOPED_TRACE (bytes.size());
         const auto fd = connectRaw (listener);
         EXPECT_EQ (::send (fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), (ssize_t) bytes.size());
         ::shutdown (fd, SHUT_WR);
@@ -256,13 +293,100 @@ TEST (InstanceHandOver, BadMessagesAreDroppedAndTheListenerGoesOn)
         ::close (fd);
     }
 
-    // A peer that never finishes holds the listener no longer than the receive time-out.
+    // A peer that never finishes does not hold the others up.
     const auto stalled = connectRaw (listener);
-    EXPECT_EQ (::send (stalled, "/half", 5, MSG_NOSIGNAL), 5);
-    EXPECT_TRUE (sender.send ("/after.wav"));
+    EXPECT_EQ (::send (stalled, "V\0\0\0\x09/half", 10, MSG_NOSIGNAL), 10);
+    EXPECT_TRUE (sender.send ({ "/after.wav" }));
     ::close (stalled);
 
-    EXPECT_EQ (inbox.get(), juce::StringArray ({ "/after.wav" }));
+    EXPECT_EQ (inbox.waitFor (1), each ({ "/after.wav" }));
+}
+
+TEST (InstanceHandOver, StalledClientsDelayNoHandOver)
+{
+    test::TemporaryFolder temp;
+    const auto folder = temp.getFile ("h");
+    Inbox inbox;
+    InstanceHandOver listener (folder, inbox.callback());
+    ASSERT_TRUE (listener.listen());
+
+    // Three connections that never send, and one that stops half-way through a message; each
+    // alone would take the listener's whole receive time were they served in turn.
+    std::vector<int> stalled;
+    for (int i = 0; i < 3; ++i)
+        stalled.push_back (connectRaw (listener));
+    stalled.push_back (connectRaw (listener));
+    EXPECT_EQ (::send (stalled.back(), "V\0\0\0\x20/pa", 8, MSG_NOSIGNAL), 8);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        InstanceHandOver launch (folder, nullptr);
+        EXPECT_EQ (launch.handOverOrListen ({ "/real " + juce::String (round) + ".wav" }),
+                   InstanceHandOver::Outcome::handedOver);
+    }
+
+    EXPECT_EQ (inbox.waitFor (3), each ({ "/real 0.wav", "/real 1.wav", "/real 2.wav" }));
+
+    for (const auto fd : stalled)
+        ::close (fd);
+}
+
+TEST (InstanceHandOver, AHandOverWhoseSenderGaveUpIsNeverDelivered)
+{
+    test::TemporaryFolder temp;
+    const auto folder = temp.getFile ("h");
+    Inbox inbox;
+    InstanceHandOver listener (folder, inbox.callback());
+    ASSERT_TRUE (listener.listen());
+
+    const auto message = HandOverMessage::encode ({ "/abandoned.wav" });
+    ASSERT_FALSE (message.isEmpty());
+
+    const auto sendWhole = [&] (int fd)
+    {
+        EXPECT_EQ (::send (fd, message.getData(), message.getSize(), MSG_NOSIGNAL), (ssize_t) message.getSize());
+        char reply = 0;
+        EXPECT_EQ (::recv (fd, &reply, 1, 0), 1);
+        EXPECT_EQ (reply, 'A');
+    };
+
+    // The sender had its acknowledgement but gave up before confirming: the listener ends the
+    // connection without passing anything on.
+    {
+        const auto fd = connectRaw (listener);
+        sendWhole (fd);
+        ::shutdown (fd, SHUT_WR);
+        char reply = 0;
+        EXPECT_EQ (::recv (fd, &reply, 1, 0), 0);
+        ::close (fd);
+    }
+
+    // The sender stalls past the listener's wait for the confirmation: once the listener has
+    // let go of the connection, the late confirmation fails at the sender, which therefore
+    // knows that nothing was delivered.
+    {
+        const auto fd = connectRaw (listener);
+        sendWhole (fd);
+        char reply = 0;
+        EXPECT_EQ (::recv (fd, &reply, 1, 0), 0);
+        const char confirmation = 'K';
+        EXPECT_EQ (::send (fd, &confirmation, 1, MSG_NOSIGNAL), -1);
+        ::close (fd);
+    }
+
+    // A confirmation sent in time is delivered, once.
+    {
+        const auto fd = connectRaw (listener);
+        sendWhole (fd);
+        const char confirmation = 'K';
+        EXPECT_EQ (::send (fd, &confirmation, 1, MSG_NOSIGNAL), 1);
+        char reply = 0;
+        EXPECT_EQ (::recv (fd, &reply, 1, 0), 0);
+        ::close (fd);
+    }
+
+    EXPECT_EQ (inbox.waitFor (1), each ({ "/abandoned.wav" }));
+    EXPECT_EQ (inbox.get().size(), 1u);
 }
 
 TEST (InstanceHandOver, StopsPromptlyOnDestruction)
@@ -288,7 +412,7 @@ TEST (InstanceHandOver, StopsPromptlyOnDestruction)
     EXPECT_FALSE (socketFile.exists());
 
     InstanceHandOver next (folder, nullptr);
-    EXPECT_EQ (next.handOverOrListen ({}), InstanceHandOver::Outcome::listening);
+    EXPECT_EQ (next.handOverOrListen (Arguments()), InstanceHandOver::Outcome::listening);
 }
 
 TEST (InstanceHandOver, DefaultFolderIsPerUser)

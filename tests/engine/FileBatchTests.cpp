@@ -113,6 +113,60 @@ TEST (FileBatch, DuplicatesInOneCallAndAcrossCallsGiveOneEntry)
     }
 }
 
+TEST (FileBatch, PathKeysAreEqualExactlyWhenThePathsAreTheSame)
+{
+    // U+017F (long s) and U+212A (Kelvin sign) have upper-case forms that plain letters share.
+    const juce::String longS (juce::CharPointer_UTF8 ("/book/\xc5\xbf.wav"));
+    const juce::String kelvin (juce::CharPointer_UTF8 ("/book/\xe2\x84\xaa.wav"));
+    const juce::String sharpS (juce::CharPointer_UTF8 ("/book/stra\xc3\x9f" "e.wav"));
+    const juce::String paths[] = { "/book/ch1.wav", "/BOOK/CH1.WAV", "/book/ch1.wav ", "/book/s.wav", "/book/S.wav",
+                                   "/book/k.wav", longS, kelvin, sharpS, "/book/STRASSE.wav", "" };
+
+    for (const bool caseSensitive : { true, false })
+        for (const auto& a : paths)
+            for (const auto& b : paths)
+            {
+                SCOPED_TRACE ((a + " / " + b + (caseSensitive ? " sensitive" : " insensitive")).toStdString());
+                EXPECT_EQ (FileBatch::getPathKey (a, caseSensitive) == FileBatch::getPathKey (b, caseSensitive),
+                           FileBatch::isSamePath (a, b, caseSensitive));
+            }
+}
+
+TEST (FileBatch, ManyPathsAddedToALongListKeepOneEntryEach)
+{
+    const auto pathFor = [] (int i) { return "/nowhere/book " + juce::String (i / 100) + "/ch" + juce::String (i) + ".wav"; };
+
+    FileBatch batch;
+    juce::StringArray listed;
+    for (int i = 0; i < 3000; ++i)
+        listed.add (pathFor (i));
+    ASSERT_EQ (batch.addFiles (listed), 0);
+
+    // New paths, each twice in the call, between paths already listed and their upper-case forms,
+    // which name distinct files where case counts.
+    const bool caseCounts = juce::File::areFileNamesCaseSensitive();
+    juce::StringArray more, expected (listed);
+    for (int i = 3000; i < 9000; ++i)
+    {
+        for (const auto& path : { pathFor (i), pathFor (i - 3000), pathFor (i), pathFor (i - 3000).toUpperCase() })
+            more.add (path);
+        expected.add (pathFor (i));
+        if (caseCounts)
+            expected.add (pathFor (i - 3000).toUpperCase());
+    }
+
+    EXPECT_EQ (batch.addFiles (more), 3000);
+    EXPECT_EQ (pathsOf (batch.getSnapshot()), expected);
+
+    // Everything again adds nothing; after a clear, everything is new.
+    EXPECT_EQ (batch.addFiles (expected), -1);
+    EXPECT_EQ ((int) batch.getSnapshot().size(), expected.size());
+
+    batch.clear();
+    EXPECT_EQ (batch.addFiles (more), 0);
+    EXPECT_EQ ((int) batch.getSnapshot().size(), expected.size());
+}
+
 TEST (FileBatch, DistinctFilesDifferingOnlyInCaseAreBothChecked)
 {
     if (! juce::File::areFileNamesCaseSensitive())

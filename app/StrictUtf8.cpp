@@ -1,0 +1,49 @@
+#include "StrictUtf8.h"
+
+#include <cstdint>
+
+namespace Lexameter
+{
+
+bool isStrictUtf8 (const char* data, size_t size) noexcept
+{
+    const auto* p = reinterpret_cast<const uint8_t*> (data);
+    const auto* end = p + size;
+
+    while (p < end)
+    {
+        const auto lead = *p++;
+
+        if (lead == 0)
+            return false;
+
+        if (lead < 0x80)
+            continue;
+
+        int extra = 0;
+        uint32_t lowest = 0, code = 0;
+
+        if ((lead & 0xe0) == 0xc0)      { extra = 1; lowest = 0x80;    code = lead & 0x1fu; }
+        else if ((lead & 0xf0) == 0xe0) { extra = 2; lowest = 0x800;   code = lead & 0x0fu; }
+        else if ((lead & 0xf8) == 0xf0) { extra = 3; lowest = 0x10000; code = lead & 0x07u; }
+        else                            return false;
+
+        if (end - p < extra)
+            return false;
+
+        for (int i = 0; i < extra; ++i)
+        {
+            const auto next = *p++;
+            if ((next & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3fu);
+        }
+
+        if (code < lowest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+    }
+
+    return true;
+}
+
+} // namespace Lexameter

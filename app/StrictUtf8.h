@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+
+namespace Lexameter
+{
+
+/** True when the bytes are well-formed UTF-8 holding no NUL: no overlong forms, no surrogates,
+    nothing above U+10FFFF, so that a juce::String made from them gives back the same bytes. */
+bool isStrictUtf8 (const char* data, size_t size) noexcept;
+
+} // namespace Lexameter
