@@ -79,13 +79,13 @@ LexameterEditor::LexameterEditor (LexameterProcessor& p)
     outputMeter->onClick = [this] { audioProcessor.peakHoldResetRequested.exchange (true); };
     addAndMakeVisible (*outputMeter);
 
-    showR88 = tvk::settings::getBool ("Lexameter", r88PreferenceName, isR88Installed());
+    showR88 = readR88Preference();
     r88Switch.setToggleState (showR88, juce::dontSendNotification);
     r88Switch.setTooltip ("Show each fix as settings in the R-88 Voice Processor.");
     r88Switch.onClick = [this]
     {
         showR88 = r88Switch.getToggleState();
-        tvk::settings::setBool ("Lexameter", r88PreferenceName, showR88);
+        writeR88Preference (showR88);
         repaintArea (adviceArea);
     };
     addAndMakeVisible (r88Switch);
