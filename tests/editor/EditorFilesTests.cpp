@@ -1,6 +1,7 @@
 #include "EditorHarness.h"
 
 #include "panels/AboutPanel.h"
+#include "panels/ExportPanel.h"
 #include "panels/FilesPanel.h"
 
 #include <sys/stat.h>
@@ -204,12 +205,70 @@ TEST (EditorFiles, APostedCallRunsLaterAndOnlyWhileTheEditorExists)
     EXPECT_EQ (runs, 1);
     EXPECT_TRUE (e.filesMode);
 
-    // A close posted by an overlay, delivered after the editor is gone.
-    e.aboutPanel = std::make_unique<LexameterEditor::AboutPanel>();
-    LexameterEditor::runAsync (&e, [&runs] (LexameterEditor& ed) { ++runs; ed.aboutPanel.reset(); });
+    // An overlay's close, posted by its click and delivered after the editor is gone.
+    e.showAboutPanel (true);
+    ASSERT_NE (e.aboutPanel, nullptr);
+    e.aboutPanel->onClose();
+    EXPECT_NE (e.aboutPanel, nullptr) << "not inside the click";
+    LexameterEditor::runAsync (&e, [&runs] (LexameterEditor&) { ++runs; });
     h.editor.reset();
     EditorHarness::deliverMessages();
     EXPECT_EQ (runs, 1);
+}
+
+TEST (EditorFiles, OverlaysCloseOnlyThroughPostedCalls)
+{
+    EditorHarness h;
+    TempFolder tmp;
+    auto& e = h.open();
+    e.addFiles ({ tmp.file ("a.wav").getFullPathName(), tmp.file ("b.wav").getFullPathName() });
+
+    // About and Export settings: a click posts the close; a second click before delivery is harmless.
+    e.showAboutPanel (true);
+    e.showExportPanel (true);
+    e.aboutPanel->onClose();
+    e.aboutPanel->onClose();
+    e.exportPanel->onClose();
+    EXPECT_NE (e.aboutPanel, nullptr);
+    EditorHarness::deliverMessages();
+    EXPECT_EQ (e.aboutPanel, nullptr);
+    EXPECT_EQ (e.exportPanel, nullptr);
+
+    // A row click closes the Files overlay and shows that file, after the click.
+    e.selectTab (LexameterEditor::lastExport);
+    e.allFilesButton.onClick();
+    ASSERT_NE (e.filesPanel, nullptr);
+    EXPECT_EQ (e.filesPanel->getBounds(), e.getLocalBounds());
+    e.filesPanel->onOpen (1);
+    EXPECT_NE (e.filesPanel, nullptr);
+    EXPECT_FALSE (e.filesMode);
+    EditorHarness::deliverMessages();
+    EXPECT_EQ (e.filesPanel, nullptr);
+    EXPECT_TRUE (e.filesMode);
+    EXPECT_EQ (e.selectedFile, 1);
+
+    // Dismissing leaves the view as it was.
+    e.showFilesPanel (true);
+    e.filesPanel->onDismiss();
+    EditorHarness::deliverMessages();
+    EXPECT_EQ (e.filesPanel, nullptr);
+
+    // Dropping files closes the overlay at once: the drop is the editor's, not the overlay's.
+    e.showFilesPanel (true);
+    e.filesDropped ({ tmp.file ("c.wav").getFullPathName() }, 5, 5);
+    EXPECT_EQ (e.filesPanel, nullptr);
+    EXPECT_EQ (e.selectedFile, 2);
+
+    // The overlay's Clear empties the list even when a tab is shown.
+    e.selectTab (LexameterEditor::playback);
+    e.showFilesPanel (true);
+    e.filesPanel->onClear();
+    EXPECT_EQ (e.entries.size(), 3u);
+    EditorHarness::deliverMessages();
+    EXPECT_EQ (e.filesPanel, nullptr);
+    EXPECT_TRUE (e.filesMode);
+    EXPECT_TRUE (e.entries.empty());
+    EXPECT_TRUE (h.processor->fileBatch.getSnapshot().empty());
 }
 
 TEST (EditorFiles, TheOverlaysAddFilesWithFilesListedOpensTheChooserAndKeepsTheOverlay)
@@ -219,11 +278,21 @@ TEST (EditorFiles, TheOverlaysAddFilesWithFilesListedOpensTheChooserAndKeepsTheO
     auto& e = h.open();
     e.addFiles ({ tmp.file ("a.wav").getFullPathName() });
 
-    e.filesPanel = std::make_unique<LexameterEditor::FilesPanel>();
+    e.allFilesButton.onClick();
     auto* panel = e.filesPanel.get();
-    e.allFilesButton.onClick();         // what the overlay's "Add files..." runs
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (e.fileChooser, nullptr);
+
+    panel->onAddFiles();
     EXPECT_EQ (e.filesPanel.get(), panel);
     EXPECT_NE (e.fileChooser, nullptr);
+
+    // The file count changing while the overlay is open refreshes it, in a tab too.
+    e.selectTab (LexameterEditor::lastExport);
+    h.processor->fileBatch.addFiles ({ tmp.file ("b.wav").getFullPathName() });
+    h.tick();
+    EXPECT_EQ (e.entries.size(), 2u);
+    EXPECT_EQ (e.filesPanel.get(), panel);
 
     // Closing the editor with the chooser open ends the chooser without calling back.
     h.editor.reset();
