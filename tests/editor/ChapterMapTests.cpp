@@ -388,9 +388,13 @@ TEST_F (ChapterMapTest, AHeldLevelImageIsNotDrawnWhileNoLevelIsShown)
     ASSERT_FALSE (held.isNull());
 
     map->measurement.rms = -99.0f;
+    map->mouseMove (mouseAt (*map, 451.0f, 50.0f));
     const auto canvas = paint();
     EXPECT_EQ (canvas->renderer.ofKind (Kind::imageFill).size(), 1u);
     EXPECT_EQ (map->levelImage, held) << "kept, not released";
+
+    for (const auto& op : canvas->renderer.paths())
+        EXPECT_NE (op.colour, juce::Colour (0xf20b0c0eu)) << "no readout without a level";
 }
 
 TEST_F (ChapterMapTest, HeaderCountsAllPeakEventsAndTheStatusOfARunningPass)
