@@ -228,6 +228,10 @@ void Analyser::takeSpan (const float* left, const float* right, int numFrames, b
     __m128 peak4 = _mm_setzero_ps();
     bool testDifference = stereo && ! channelsDiffer;
 
+    // Frames over the threshold no more than this many frames apart belong to one event; when it
+    // is 3 or more, the frames of four in a row that follow an event's frame closely enough continue it.
+    const int64_t eventGap = truncate (sampleRate * 0.5);
+
     for (; i + 4 <= numFrames; i += 4)
     {
         const __m128 l = _mm_loadu_ps (left + i);
@@ -237,15 +241,38 @@ void Analyser::takeSpan (const float* left, const float* right, int numFrames, b
         const __m128 framePeak = _mm_max_ps (_mm_and_ps (r, absMask), _mm_and_ps (l, absMask));
         peak4 = _mm_max_ps (framePeak, peak4);
 
-        if (_mm_movemask_ps (_mm_cmpgt_ps (framePeak, threshold)) != 0)
+        const __m128 overLanes = _mm_cmpgt_ps (framePeak, threshold);
+        if (const int over = _mm_movemask_ps (overLanes); over != 0)
         {
-            for (int k = i; k < i + 4; ++k)
+            // lanes of the first and the last frame over the threshold, without branches
+            static constexpr int8_t firstLane[16] = { 0, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0 };
+            static constexpr int8_t lastLane[16] = { 0, 0, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3 };
+            const int firstOver = firstLane[over], lastOver = lastLane[over];
+
+            if (lastOverFrame >= 0 && eventGap >= 3 && firstFrame + i + firstOver - lastOverFrame <= eventGap)
             {
-                const float fp = stereo ? std::max (std::abs (left[k]), std::abs (right[k])) : std::abs (left[k]);
-                if (fp > eventThreshold)
+                // All of them continue the current event: its peak rises to the largest of them
+                // (lanes not over the threshold, not-a-number ones included, count as 0).
+                if (history.numEvents > 0 && history.eventsTotal == history.numEvents)
                 {
-                    framesProcessed = firstFrame + k;
-                    takeOverFrame (fp);
+                    __m128 m = _mm_and_ps (framePeak, overLanes);
+                    m = _mm_max_ps (m, _mm_movehl_ps (m, m));
+                    m = _mm_max_ss (m, _mm_shuffle_ps (m, m, 1));
+                    auto& last = history.eventPeak[history.numEvents - 1];
+                    last = std::max (last, _mm_cvtss_f32 (m));
+                }
+                lastOverFrame = firstFrame + i + lastOver;
+            }
+            else
+            {
+                for (int k = i; k < i + 4; ++k)
+                {
+                    const float fp = stereo ? std::max (std::abs (left[k]), std::abs (right[k])) : std::abs (left[k]);
+                    if (fp > eventThreshold)
+                    {
+                        framesProcessed = firstFrame + k;
+                        takeOverFrame (fp);
+                    }
                 }
             }
         }

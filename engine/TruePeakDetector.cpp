@@ -1,8 +1,10 @@
 #include "TruePeakDetector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 #if defined (__SSE2__) || defined (_M_X64)
  #include <emmintrin.h>
@@ -22,8 +24,11 @@ namespace
 
     // Bounds are computed in single precision in any order; this margin covers their rounding
     // and that of the filter itself, and the tiny term covers denormals flushed to zero.
-    constexpr float boundMargin = 1.0f + 1.0e-4f;
-    constexpr float boundFloor = 1.0e-30f;
+    constexpr float boundMargin = TruePeakKernels::boundMargin;
+    constexpr float boundFloor = TruePeakKernels::boundFloor;
+
+    // The set new detectors start with; below 0 for the widest this machine runs.
+    std::atomic<int> defaultVectorSet { -1 };
 }
 
 TruePeakDetector::TruePeakDetector()
@@ -67,13 +72,53 @@ TruePeakDetector::TruePeakDetector()
         envelopeByAge[numTaps - 1 - k] = largest;
     }
 
-    double outer = 0.0;
+    double outer = 0.0, signedOuter = 0.0, all = 0.0;
     for (int j = 0; j < numTaps; ++j)
+    {
+        const int k = numTaps - 1 - j;
+        all += (double) envelopeByAge[j];
         if (j < centreFirst || j >= centreFirst + centreTaps)
             outer += (double) envelopeByAge[j];
+        if (k < TruePeakKernels::signedFirstTap || k >= TruePeakKernels::signedFirstTap + TruePeakKernels::signedTaps)
+            signedOuter += (double) envelopeByAge[j];
+    }
     outerEnvelopeSum = std::nextafter ((float) outer, 1.0f);
 
+    // The signed bound sums phase q and phase 7 − q as one from phase q's taps; phase 7 − q's own
+    // taps differ from the mirrored ones by a few units in the last place, weighed here.
+    constexpr int first = TruePeakKernels::signedFirstTap, last = first + TruePeakKernels::signedTaps - 1;
+    double mirrorError = 0.0;
+    for (int q = 0; q < numPhases / 2; ++q)
+    {
+        double error = 0.0;
+        for (int k = first; k <= last; ++k)
+            error += std::abs ((double) kernel[numPhases - 1 - q][k] - (double) kernel[q][numTaps - 1 - k]);
+        mirrorError = std::max (mirrorError, error);
+    }
+    signedTaps = TruePeakKernels::makeSignedTaps (kernel);
+
+    // The signed sums and the filter itself are rounded in float over at most 49 terms: far
+    // less than 1e-4 of the largest possible sum of |tap × input|.
+    signedTailSum = std::nextafter ((float) (signedOuter + mirrorError + 1.0e-4 * all), 1.0f);
+
+    const int chosen = defaultVectorSet.load (std::memory_order_relaxed);
+    setVectorSet (chosen < 0 ? TruePeakKernels::getWidest() : (VectorSet) chosen);
+
+    std::fill (std::begin (magnitude), std::end (magnitude), 0.0f);
+    for (auto& channel : signal)
+        std::fill (std::begin (channel), std::end (channel), 0.0f);
+
     reset();
+}
+
+void TruePeakDetector::setVectorSet (VectorSet set) noexcept
+{
+    vectors = TruePeakKernels::canRun (set) ? set : TruePeakKernels::getWidest();
+}
+
+void TruePeakDetector::setDefaultVectorSet (VectorSet set) noexcept
+{
+    defaultVectorSet.store ((int) set, std::memory_order_relaxed);
 }
 
 void TruePeakDetector::reset() noexcept
@@ -87,6 +132,7 @@ void TruePeakDetector::reset() noexcept
     quietLimit = 0.0f;
     quietFrames = 0;
     rightFrames = 0;
+    magnitudeRest = 0;
 }
 
 void TruePeakDetector::processUnsettled (bool stereo) noexcept
@@ -98,20 +144,25 @@ void TruePeakDetector::processUnsettled (bool stereo) noexcept
     // position), with a margin for rounding, denormals flushed to zero included. An input that is
     // not a number makes every output of its channel not a number for 48 frames, and such
     // outputs never count, so the bound may pass over it.
-    if (envelopeBound (oldestLeft, oldestRight) * boundMargin + boundFloor > maxAbs)
+    if (TruePeakKernels::envelopeSum (vectors, envelopeByAge, oldestLeft, oldestRight) * boundMargin + boundFloor > maxAbs)
     {
-        float m = filter (0);
+        float m = TruePeakKernels::filterMax (vectors, kernelByTap, history[0] + writeIndex + numTaps);
         if (stereo)
-            m = std::max (m, filter (1));
+            m = std::max (m, TruePeakKernels::filterMax (vectors, kernelByTap, history[1] + writeIndex + numTaps));
 
-        if (m > maxAbs)
-        {
-            maxAbs = m;
-            updateQuietLimit();
-        }
+        raiseMaximum (m);
     }
 
     advance();
+}
+
+void TruePeakDetector::raiseMaximum (float m) noexcept
+{
+    if (m > maxAbs)
+    {
+        maxAbs = m;
+        updateQuietLimit();
+    }
 }
 
 void TruePeakDetector::process (const float* left, const float* right, int numFrames, int numChannels) noexcept
@@ -131,14 +182,20 @@ void TruePeakDetector::process (const float* left, const float* right, int numFr
 
     // The windows of the first frames reach back into the ring (a right channel fed by no
     // recent frame keeps what it holds, exactly as frame by frame).
-    storeMagnitudes (history[0] + writeIndex, stereo ? history[1] + writeIndex : nullptr, 0, numTaps);
+    bool historyFinite = storeSamples (history[0] + writeIndex, stereo ? history[1] + writeIndex : nullptr, 0, numTaps);
 
     for (int done = 0; done < numFrames;)
     {
         const int n = std::min (chunkFrames, numFrames - done);
-        storeMagnitudes (left + done, stereo ? right + done : nullptr, numTaps, n);
-        processChunk (left, right, done, n);
+        const bool chunkFinite = storeSamples (left + done, stereo ? right + done : nullptr, numTaps, n);
+        processChunk (n, usedChannels, historyFinite && chunkFinite);
+
         std::copy (magnitude + n, magnitude + n + numTaps, magnitude);
+        for (int c = 0; c < usedChannels; ++c)
+            std::copy (signal[c] + n, signal[c] + n + numTaps, signal[c]);
+
+        if (! (historyFinite && chunkFinite))
+            historyFinite = historyIsFinite (usedChannels);
         done += n;
     }
 
@@ -164,7 +221,7 @@ void TruePeakDetector::process (const float* left, const float* right, int numFr
     while (quiet < std::min (numFrames, numTaps))
     {
         const int i = numFrames - 1 - quiet;
-        if (! (std::abs (left[i]) < quietLimit && (! stereo || std::abs (right[i]) < quietLimit)))
+        if (! (isQuiet (left[i]) && (! stereo || isQuiet (right[i]))))
             break;
         ++quiet;
     }
@@ -172,42 +229,71 @@ void TruePeakDetector::process (const float* left, const float* right, int numFr
     rightFrames = stereo ? (int) std::min<int64_t> ((int64_t) rightFrames + numFrames, numTaps) : 0;
 }
 
-void TruePeakDetector::storeMagnitudes (const float* left, const float* right, int position, int numSamples) noexcept
+bool TruePeakDetector::storeSamples (const float* left, const float* right, int position, int numSamples) noexcept
 {
     // The louder channel, a value that is not a number counting as 0: its channel's outputs
-    // never count (see envelopeBound).
+    // never count (see processUnsettled). The samples themselves are kept beside them.
     float* out = magnitude + position;
+    std::copy (left, left + numSamples, signal[0] + position);
+    if (right != nullptr)
+        std::copy (right, right + numSamples, signal[1] + position);
+
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    bool finite = true;
     int i = 0;
 #if LEXAMETER_TRUE_PEAK_SSE
     const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    const __m128 zero = _mm_setzero_ps();
+    const __m128 zero = _mm_setzero_ps(), inf = _mm_set1_ps (infinity);
+    __m128 notFinite = zero;
     for (; i + 4 <= numSamples; i += 4)
     {
-        __m128 m = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (left + i), absMask), zero);
+        const __m128 l = _mm_and_ps (_mm_loadu_ps (left + i), absMask);
+        notFinite = _mm_or_ps (notFinite, _mm_cmpnlt_ps (l, inf));
+        __m128 m = _mm_max_ps (l, zero);
         if (right != nullptr)
-            m = _mm_max_ps (m, _mm_max_ps (_mm_and_ps (_mm_loadu_ps (right + i), absMask), zero));
+        {
+            const __m128 r = _mm_and_ps (_mm_loadu_ps (right + i), absMask);
+            notFinite = _mm_or_ps (notFinite, _mm_cmpnlt_ps (r, inf));
+            m = _mm_max_ps (m, _mm_max_ps (r, zero));
+        }
         _mm_storeu_ps (out + i, m);
     }
+    finite = _mm_movemask_ps (notFinite) == 0;
 #endif
     for (; i < numSamples; ++i)
     {
         const float l = std::abs (left[i]);
         float m = l >= 0.0f ? l : 0.0f;
+        finite = finite && l < infinity;
         if (right != nullptr)
         {
             const float r = std::abs (right[i]);
             m = std::max (m, r >= 0.0f ? r : 0.0f);
+            finite = finite && r < infinity;
         }
         out[i] = m;
     }
+    return finite;
 }
 
-void TruePeakDetector::processChunk (const float* left, const float* right, int firstFrame, int numFrames) noexcept
+bool TruePeakDetector::historyIsFinite (int usedChannels) const noexcept
 {
-    // Frame b of the chunk has its window at magnitude[b + 1] to magnitude[b + 48]; positions
-    // past the chunk are 0 so that whole groups can be read.
+    for (int c = 0; c < usedChannels; ++c)
+        for (int i = 0; i < numTaps; ++i)
+            if (! (std::abs (signal[c][i]) < std::numeric_limits<float>::infinity()))
+                return false;
+    return true;
+}
+
+void TruePeakDetector::processChunk (int numFrames, int usedChannels, bool finite) noexcept
+{
+    // Frame b of the chunk has its window at positions b + 1 to b + 48; positions past the
+    // chunk are 0 so that whole groups can be read.
     const int groups = (numFrames + groupFrames - 1) / groupFrames;
-    std::fill (magnitude + numTaps + numFrames, magnitude + std::min (magnitudeLength, groups * groupFrames + numTaps + groupFrames), 0.0f);
+    const int readEnd = std::min (magnitudeLength, groups * groupFrames + numTaps + groupFrames);
+    std::fill (magnitude + numTaps + numFrames, magnitude + readEnd, 0.0f);
+    for (int c = 0; c < usedChannels; ++c)
+        std::fill (signal[c] + numTaps + numFrames, signal[c] + readEnd, 0.0f);
 
     const int tiles = groups + numTaps / groupFrames;
     for (int k = 0; k < tiles; ++k)
@@ -226,93 +312,75 @@ void TruePeakDetector::processChunk (const float* left, const float* right, int 
 
     for (int g = 0; g < groups; ++g)
     {
-        // The windows of the group's frames lie within tiles g to g + 3.
+        // The windows of the group's frames lie within tiles g to g + 3. Windows of zeros give
+        // outputs of zero, which never raise the maximum.
         const float loudest = std::max (std::max (tileMax[g], tileMax[g + 1]), std::max (tileMax[g + 2], tileMax[g + 3]));
-        if (loudest < quietLimit)
+        if (loudest < quietLimit || loudest == 0.0f)
             continue;
 
         // Per frame: the centre of the window weighed position by position, the rest by the
-        // loudest value of the group.
-        const float outer = outerEnvelopeSum * loudest;
+        // loudest value of the group. On dense material it settles nothing; after a group where it
+        // did not settle one frame it rests for a while.
         const int first = g * groupFrames;
-        const int end = std::min (first + groupFrames, numFrames);
-
-        int over = 0;   // bit i: frame first + i may beat maxAbs
-#if LEXAMETER_TRUE_PEAK_SSE
+        const int count = std::min (groupFrames, numFrames - first);
+        const unsigned int inChunk = (1u << count) - 1;
+        unsigned int over = inChunk;
+        if (magnitudeRest > 0)
         {
-            const float* window = magnitude + first + 1 + centreFirst;
-            __m128 sums[groupFrames / 4];
-            for (auto& sum : sums)
-                sum = _mm_setzero_ps();
-
-            for (int j = 0; j < centreTaps; ++j)
-            {
-                const __m128 weight = _mm_set1_ps (envelopeByAge[centreFirst + j]);
-                for (int q = 0; q < groupFrames / 4; ++q)
-                    sums[q] = _mm_add_ps (sums[q], _mm_mul_ps (weight, _mm_loadu_ps (window + 4 * q + j)));
-            }
-
-            const __m128 outerSum = _mm_set1_ps (outer), limit = _mm_set1_ps (maxAbs);
-            for (int q = 0; q < groupFrames / 4; ++q)
-            {
-                const __m128 bound = _mm_add_ps (_mm_mul_ps (_mm_add_ps (sums[q], outerSum), _mm_set1_ps (boundMargin)),
-                                                 _mm_set1_ps (boundFloor));
-                over |= _mm_movemask_ps (_mm_cmpgt_ps (bound, limit)) << (4 * q);
-            }
+            --magnitudeRest;
         }
-#else
-        for (int i = 0; i < groupFrames; ++i)
+        else
         {
-            const float* window = magnitude + first + i + 1 + centreFirst;
-            float sum = 0.0f;
-            for (int j = 0; j < centreTaps; ++j)
-                sum += envelopeByAge[centreFirst + j] * window[j];
-            if ((sum + outer) * boundMargin + boundFloor > maxAbs)
-                over |= 1 << i;
+            over &= TruePeakKernels::magnitudeMask (vectors, envelopeByAge + centreFirst, magnitude + first + 1 + centreFirst,
+                                                    outerEnvelopeSum * loudest, maxAbs);
+            if (over == inChunk)
+                magnitudeRest = magnitudeRestGroups;
         }
-#endif
-        for (int frame = first; over != 0 && frame < end; ++frame, over >>= 1)
-            if ((over & 1) != 0)
-                settleFrame (left, right, firstFrame + frame);
-    }
-}
+        if (over == 0)
+            continue;
 
-void TruePeakDetector::settleFrame (const float* left, const float* right, int frame) noexcept
-{
-    // The frame's window of 48 samples, oldest first, partly from the ring near the block start.
-    float windows[maxChannels][numTaps];
-    const float* oldest[maxChannels] = { nullptr, nullptr };
-    const int first = frame + 1 - numTaps;
-
-    for (int c = 0; c < (right == nullptr ? 1 : 2); ++c)
-    {
-        const float* block = c == 0 ? left : right;
-        if (first >= 0)
+        if (! finite)
         {
-            oldest[c] = block + first;
+            for (int i = 0; i < count; ++i)
+                if ((over >> i & 1) != 0)
+                    settleFrame (first + i, usedChannels);
             continue;
         }
 
-        for (int i = 0; i < numTaps; ++i)
-        {
-            const int position = first + i;
-            windows[c][i] = position >= 0 ? block[position] : history[c][writeIndex + numTaps + position];
-        }
-        oldest[c] = windows[c];
-    }
+        // Then per channel: the centre taps summed with their signs, each phase on its own, the
+        // rest by the loudest value. Most frames of dense noise end here.
+        unsigned int channelOver[maxChannels] = { 0, 0 };
+        for (int c = 0; c < usedChannels; ++c)
+            channelOver[c] = over & TruePeakKernels::signedMask (vectors, signedTaps, signal[c] + numTaps + first,
+                                                                 signedTailSum * loudest, maxAbs);
 
-    if (envelopeBound (oldest[0], oldest[1]) * boundMargin + boundFloor > maxAbs)
-    {
-        float m = filterAt (oldest[0] + numTaps - 1);
-        if (oldest[1] != nullptr)
-            m = std::max (m, filterAt (oldest[1] + numTaps - 1));
-
-        if (m > maxAbs)
+        for (int i = 0; i < count; ++i)
         {
-            maxAbs = m;
-            updateQuietLimit();
+            const unsigned int channels = (channelOver[0] >> i & 1) | (channelOver[1] >> i & 1) << 1;
+            if (channels != 0)
+                settleChannels (first + i, channels);
         }
     }
+}
+
+void TruePeakDetector::settleChannels (int frame, unsigned int channelMask) noexcept
+{
+    float m = 0.0f;
+    for (int c = 0; c < maxChannels; ++c)
+        if ((channelMask >> c & 1) != 0)
+            m = std::max (m, TruePeakKernels::filterMax (vectors, kernelByTap, signal[c] + numTaps + frame));
+
+    raiseMaximum (m);
+}
+
+void TruePeakDetector::settleFrame (int frame, int usedChannels) noexcept
+{
+    // The frame's window of 48 samples, oldest first.
+    const float* left = signal[0] + frame + 1;
+    const float* right = usedChannels == 2 ? signal[1] + frame + 1 : nullptr;
+
+    if (TruePeakKernels::envelopeSum (vectors, envelopeByAge, left, right) * boundMargin + boundFloor > maxAbs)
+        settleChannels (frame, usedChannels == 2 ? 3u : 1u);
 }
 
 void TruePeakDetector::updateQuietLimit() noexcept
@@ -326,83 +394,6 @@ void TruePeakDetector::updateQuietLimit() noexcept
         limit = std::nextafter (limit, 0.0f);
 
     quietLimit = std::max (0.0f, limit);
-}
-
-float TruePeakDetector::envelopeBound (const float* left, const float* right) const noexcept
-{
-#if LEXAMETER_TRUE_PEAK_SSE
-    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    const __m128 zero = _mm_setzero_ps();
-
-    // A value that is not a number counts as 0: the outputs of its channel are then not numbers
-    // and never count, while the other channel must still be bounded. (max_ps yields its second
-    // operand when either is not a number.)
-    const auto size = [&] (int j)
-    {
-        const __m128 l = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (left + j), absMask), zero);
-        return right == nullptr ? l : _mm_max_ps (l, _mm_max_ps (_mm_and_ps (_mm_loadu_ps (right + j), absMask), zero));
-    };
-
-    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps(), c = _mm_setzero_ps();
-    for (int j = 0; j < numTaps; j += 12)
-    {
-        a = _mm_add_ps (a, _mm_mul_ps (_mm_load_ps (envelopeByAge + j), size (j)));
-        b = _mm_add_ps (b, _mm_mul_ps (_mm_load_ps (envelopeByAge + j + 4), size (j + 4)));
-        c = _mm_add_ps (c, _mm_mul_ps (_mm_load_ps (envelopeByAge + j + 8), size (j + 8)));
-    }
-
-    alignas (16) float lanes[4];
-    _mm_store_ps (lanes, _mm_add_ps (_mm_add_ps (a, b), c));
-    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-#else
-    // A value that is not a number counts as 0 (see above).
-    const auto size = [] (float x) { const float a = std::abs (x); return a >= 0.0f ? a : 0.0f; };
-    float sum = 0.0f;
-    for (int j = 0; j < numTaps; ++j)
-    {
-        const float l = size (left[j]);
-        sum += envelopeByAge[j] * (right == nullptr ? l : std::max (l, size (right[j])));
-    }
-    return sum;
-#endif
-}
-
-float TruePeakDetector::filter (int channel) const noexcept
-{
-    return filterAt (history[channel] + writeIndex + numTaps);
-}
-
-float TruePeakDetector::filterAt (const float* newest) const noexcept
-{
-    // tap k multiplies newest[-k]
-
-#if LEXAMETER_TRUE_PEAK_SSE
-    // Each lane is one phase, summed in order of k from 0 exactly as the plain form would.
-    __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
-    for (int k = 0; k < numTaps; ++k)
-    {
-        const __m128 sample = _mm_set1_ps (newest[-k]);
-        low = _mm_add_ps (low, _mm_mul_ps (_mm_load_ps (kernelByTap[k]), sample));
-        high = _mm_add_ps (high, _mm_mul_ps (_mm_load_ps (kernelByTap[k] + 4), sample));
-    }
-
-    alignas (16) float y[numPhases];
-    _mm_store_ps (y, low);
-    _mm_store_ps (y + 4, high);
-#else
-    float y[numPhases] {};
-    for (int k = 0; k < numTaps; ++k)
-        for (int p = 0; p < numPhases; ++p)
-        {
-            const float product = kernelByTap[k][p] * newest[-k];
-            y[p] = y[p] + product;
-        }
-#endif
-
-    float m = 0.0f;
-    for (const auto v : y)
-        m = std::max (m, std::abs (v));
-    return m;
 }
 
 } // namespace Lexameter

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TruePeakKernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,8 +18,21 @@ public:
     static constexpr int numTaps = 48;        // taps per phase
     static constexpr int maxChannels = 2;
 
-    /** Builds the filter and starts from silence. */
+    using VectorSet = TruePeakKernels::VectorSet;
+
+    /** Builds the filter and starts from silence, on the default vector set. */
     TruePeakDetector();
+
+    /** Chooses the instructions this detector filters with; every set gives the same bits. A set
+        the machine cannot run falls back to the widest it can. */
+    void setVectorSet (VectorSet set) noexcept;
+
+    /** The instructions this detector filters with. */
+    VectorSet getVectorSet() const noexcept { return vectors; }
+
+    /** The set that detectors constructed from now on start with (the widest this machine runs
+        unless changed); for tests that compare the sets. */
+    static void setDefaultVectorSet (VectorSet set) noexcept;
 
     /** Clears the history of both channels and the running maximum; the filter stays. */
     void reset() noexcept;
@@ -33,7 +48,7 @@ public:
         // A window whose outputs cannot beat maxAbs cannot change it; most frames are settled
         // without filtering. Here the cheap bound: every input of the last 48 frames below
         // quietLimit (slots of the right channel are renewed only by 48 two-channel frames in a row).
-        const bool quiet = std::abs (left) < quietLimit && (! stereo || std::abs (right) < quietLimit);
+        const bool quiet = isQuiet (left) && (! stereo || isQuiet (right));
         quietFrames = quiet ? std::min (quietFrames + 1, numTaps) : 0;
         rightFrames = stereo ? std::min (rightFrames + 1, numTaps) : 0;
 
@@ -61,8 +76,11 @@ private:
 
     // The same filter ordered by tap, one row of eight phases per tap, so that the eight phases
     // can be computed side by side with each phase still summed in order of k.
-    alignas (16) float kernelByTap[numTaps][numPhases];
-    alignas (16) float envelopeByAge[numTaps];  // largest |tap| over the phases, oldest sample first
+    alignas (32) float kernelByTap[numTaps][numPhases];
+    alignas (32) float envelopeByAge[numTaps];  // largest |tap| over the phases, oldest sample first
+
+    TruePeakKernels::SignedTaps signedTaps;     // the centre taps, for the signed bound
+    VectorSet vectors = VectorSet::plain;
     double largestAbsSum = 0.0;                 // largest sum of absolute taps over the phases
     float quietLimit = 0.0f;                    // inputs below this cannot, 48 together, beat maxAbs
     int quietFrames = 0;                        // newest frames in a row below quietLimit, up to 48
@@ -72,12 +90,19 @@ private:
     // sample: the 48 samples before the chunk (oldest first), then the chunk.
     static constexpr int chunkFrames = 256;
     static constexpr int shortBlock = 16;       // blocks shorter than this go frame by frame
-    static constexpr int groupFrames = 16;      // frames settled together by one bound
-    static constexpr int centreTaps = 16;       // window positions weighed one by one in the group bound
+    static constexpr int groupFrames = TruePeakKernels::groupFrames;
+    static constexpr int centreTaps = TruePeakKernels::centreTaps;
     static constexpr int magnitudeLength = numTaps + chunkFrames + groupFrames;
-    alignas (16) float magnitude[magnitudeLength];
+    alignas (32) float magnitude[magnitudeLength];
+    alignas (32) float signal[maxChannels][magnitudeLength];   // the samples themselves, same positions
     float tileMax[magnitudeLength / groupFrames];
     float outerEnvelopeSum = 0.0f;              // sum of the envelope outside the centre positions, rounded up
+    float signedTailSum = 0.0f;                 // the same outside the signed taps, with the rounding of both sums
+    static constexpr int magnitudeRestGroups = 15;
+    int magnitudeRest = 0;                      // groups left before the magnitude bound is tried again
+
+    // An input below quietLimit, or zero, cannot help a window beat maxAbs.
+    bool isQuiet (float x) const noexcept { return std::abs (x) < quietLimit || x == 0.0f; }
 
     void store (int channel, float x) noexcept
     {
@@ -88,13 +113,13 @@ private:
     void advance() noexcept { writeIndex = writeIndex + 1 == numTaps ? 0 : writeIndex + 1; }
 
     void processUnsettled (bool stereo) noexcept;
-    float filter (int channel) const noexcept;
     void updateQuietLimit() noexcept;
-    float envelopeBound (const float* left, const float* right) const noexcept;
-    float filterAt (const float* newest) const noexcept;
-    void storeMagnitudes (const float* left, const float* right, int position, int numSamples) noexcept;
-    void processChunk (const float* left, const float* right, int firstFrame, int numFrames) noexcept;
-    void settleFrame (const float* left, const float* right, int frame) noexcept;
+    bool storeSamples (const float* left, const float* right, int position, int numSamples) noexcept;
+    bool historyIsFinite (int usedChannels) const noexcept;
+    void processChunk (int numFrames, int usedChannels, bool finite) noexcept;
+    void settleFrame (int frame, int usedChannels) noexcept;
+    void settleChannels (int frame, unsigned int channelMask) noexcept;
+    void raiseMaximum (float m) noexcept;
 };
 
 } // namespace Lexameter

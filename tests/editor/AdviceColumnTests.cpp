@@ -267,18 +267,39 @@ TEST_F (AdviceColumnTest, TheSignatureDecidesWhenTheListIsLaidOutAgain)
     for (int i = 0; i < 12; ++i)
         advice.addItem (Advice::note, "Note " + juce::String (i), { "A line long enough to take some room in the list." });
 
+    // Nothing that the signature leaves out lays the list out again: the scroll position stays and
+    // the list keeps what it holds (here one item taken away behind the painter's back).
+    struct Same { const char* name; std::function<void()> apply; juce::String line; };
+    const Same sames[] = {
+        { "a repaint", [] {}, {} },
+        { "the tab, while no heading shows", [&view] { view.exportTab = false; }, {} },
+        { "the previous-result line appearing", [] {}, "12:34 export" },
+        { "another previous-result line", [] {}, "12:35 export" },
+    };
+
     paint (view, advice);
     ASSERT_GT (list().getHeight(), editor->adviceViewport.getHeight());
-    const auto laidOut = editor->adviceSignature;
-    EXPECT_FALSE (laidOut.isEmpty());
 
-    // Same view, advice and switch, another previous-result line: nothing is touched, the scroll stays.
-    editor->adviceViewport.setViewPosition (0, 40);
-    list().items.pop_back();
-    paint (view, advice, "12:34 export");
-    EXPECT_EQ (editor->adviceViewport.getViewPositionY(), 40);
-    EXPECT_EQ (list().items.size(), advice.items.size() - 1);
-    EXPECT_EQ (editor->adviceSignature, laidOut);
+    for (const auto& same : sames)
+    {
+        SCOPED_TRACE (same.name);
+        if (same.line.isNotEmpty())
+            paint (view, advice, "12:00 export");  // the title changes once the line appears
+
+        editor->adviceViewport.setViewPosition (0, 40);
+        list().items.pop_back();
+        const auto held = list().items.size();
+        const auto before = editor->adviceSignature;
+
+        same.apply();
+        paint (view, advice, same.line);
+
+        EXPECT_EQ (editor->adviceViewport.getViewPositionY(), 40);
+        EXPECT_EQ (list().items.size(), held);
+        EXPECT_EQ (editor->adviceSignature, before);
+    }
+
+    view.exportTab = true;
 
     // Each of these lays the list out again and scrolls it back to the top.
     struct Change { const char* name; std::function<void()> apply; };
@@ -288,8 +309,8 @@ TEST_F (AdviceColumnTest, TheSignatureDecidesWhenTheListIsLaidOutAgain)
         { "a line of an item", [&advice] { advice.items[0].lines.set (0, "Raise the level by 3.5 dB."); } },
         { "an R-88 line", [&advice] { advice.items[2].r88Lines.set (0, "Turn CEILING to -3.5 dB."); } },
         { "a severity", [&advice] { advice.items[1].severity = Advice::note; } },
+        { "a title", [&advice] { advice.items[3].title = "Short room tone at the end"; } },
         { "the summary", [&advice] { advice.summary = "Fix these and check again."; } },
-        { "the tab", [&view] { view.exportTab = false; } },
         { "the pass starting to be measured", [&view] { view.live = true; } },
     };
 
@@ -299,12 +320,10 @@ TEST_F (AdviceColumnTest, TheSignatureDecidesWhenTheListIsLaidOutAgain)
         paint (view, advice);
         editor->adviceViewport.setViewPosition (0, 40);
         list().items.pop_back();
-        const auto before = editor->adviceSignature;
 
         change.apply();
         paint (view, advice);
 
-        EXPECT_NE (editor->adviceSignature, before);
         EXPECT_EQ (editor->adviceViewport.getViewPositionY(), 0);
         EXPECT_EQ (list().items.size(), view.live ? 0u : advice.items.size());
     }

@@ -164,6 +164,32 @@ TEST (Analyser, EventsJoinWithinHalfASecond)
     }
 }
 
+TEST (Analyser, EventsJoinWithinHalfASecondFromTheLastFrameOfARunInBlocks)
+{
+    // A run of frames over the threshold, then one more frame over it half a second (24000
+    // frames at 48 kHz) or one frame more after the run's last frame; the run starts at every
+    // position within four frames and is of every length up to five.
+    for (int start = 100; start < 104; ++start)
+        for (int length = 1; length <= 5; ++length)
+            for (const int64_t apart : { 24000, 24001 })
+            {
+                SCOPED_TRACE ("run at " + std::to_string (start) + " of " + std::to_string (length) + ", next "
+                              + std::to_string (apart) + " after it");
+                const int64_t next = start + length - 1 + apart;
+                std::vector<float> left ((size_t) next + 50, 0.0f);
+                for (int i = start; i < start + length; ++i)
+                    left[(size_t) i] = 0.8f + 0.01f * (float) (i - start);
+                left[(size_t) next] = 0.95f;
+
+                auto a = makeAnalyser();
+                for (size_t done = 0; done < left.size(); done += 4096)
+                    a->process (left.data() + done, left.data() + done, (int) std::min<size_t> (4096, left.size() - done), 2);
+
+                EXPECT_EQ (a->history.eventsTotal, apart == 24000 ? 1 : 2);
+                EXPECT_EQ (a->history.eventPeak[0], apart == 24000 ? 0.95f : 0.8f + 0.01f * (float) (length - 1));
+            }
+}
+
 TEST (Analyser, EventThresholdIsStrict)
 {
     const float threshold = 0.70794576f;
@@ -770,6 +796,25 @@ TEST (Analyser, BlocksAndFramesGiveThePlainResultsAroundValuesThatAreNotNumbers)
 
     s.left[120000] = inf;
     expectSameAsPlain (s, 48000.0, { 513 });
+}
+
+TEST (Analyser, EveryVectorSetOfTheTruePeakFilterGivesThePlainResults)
+{
+    using VectorSet = TruePeakDetector::VectorSet;
+    struct NamedSet { VectorSet set; const char* name; };
+    for (const auto& s : { NamedSet { VectorSet::plain, "plain" }, NamedSet { VectorSet::sse2, "SSE2" }, NamedSet { VectorSet::avx, "AVX" } })
+    {
+        if (! TruePeakKernels::canRun (s.set))
+            continue;
+
+        SCOPED_TRACE (s.name);
+        TruePeakDetector::setDefaultVectorSet (s.set);
+
+        // speech-like material, then loud dense noise in which few frames can be settled by bounds
+        expectSameAsPlain (makeStream (21, 44100 * 4, 44100.0, 1.0f, true), 44100.0, { 4097, 7, 16384, 63 });
+        expectSameAsPlain (makeStream (22, 48000 * 3, 48000.0, 8.0f, false), 48000.0, { 16384, 1, 300 });
+    }
+    TruePeakDetector::setDefaultVectorSet (TruePeakKernels::getWidest());
 }
 
 #if defined (__SSE2__)

@@ -343,3 +343,122 @@ TEST (TruePeakDetector, SameAsPlainFormWithDenormalsFlushed)
     _mm_setcsr (saved);
 }
 #endif
+
+//==============================================================================
+namespace
+{
+
+using VectorSet = TruePeakDetector::VectorSet;
+
+struct NamedSet { VectorSet set; const char* name; };
+const NamedSet allSets[] = { { VectorSet::plain, "plain" }, { VectorSet::sse2, "SSE2" }, { VectorSet::avx, "AVX" } };
+
+/** New detectors start on one vector set while it lives. */
+struct DefaultSet
+{
+    explicit DefaultSet (VectorSet set) { TruePeakDetector::setDefaultVectorSet (set); }
+    ~DefaultSet() { TruePeakDetector::setDefaultVectorSet (TruePeakKernels::getWidest()); }
+};
+
+/** Samples of random sign whose magnitudes all lie between low and high: no bound on
+    magnitudes alone can settle a frame of it. */
+std::vector<Frame> denseFrames (size_t count, uint32_t seed, float low, float high)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> size (low, high);
+    std::bernoulli_distribution negative (0.5);
+    const auto sample = [&] { return negative (rng) ? -size (rng) : size (rng); };
+    std::vector<Frame> frames (count);
+    for (auto& f : frames)
+        f = { sample(), sample(), 2 };
+    return frames;
+}
+
+} // namespace
+
+TEST (TruePeakDetector, VectorSetIsChosenAndFallsBack)
+{
+    EXPECT_TRUE (TruePeakKernels::canRun (VectorSet::plain));
+    EXPECT_TRUE (TruePeakKernels::canRun (TruePeakKernels::getWidest()));
+    EXPECT_EQ (TruePeakDetector().getVectorSet(), TruePeakKernels::getWidest());
+
+    for (const auto& s : allSets)
+    {
+        SCOPED_TRACE (s.name);
+        TruePeakDetector detector;
+        detector.setVectorSet (s.set);
+        EXPECT_EQ (detector.getVectorSet(), TruePeakKernels::canRun (s.set) ? s.set : TruePeakKernels::getWidest());
+
+        const DefaultSet chosen (s.set);
+        EXPECT_EQ (TruePeakDetector().getVectorSet(), detector.getVectorSet());
+    }
+
+   #if defined (__SSE2__)
+    EXPECT_TRUE (TruePeakKernels::canRun (VectorSet::sse2));
+   #endif
+}
+
+TEST (TruePeakDetector, EveryVectorSetGivesThePlainFormsBits)
+{
+    for (const auto& s : allSets)
+    {
+        if (! TruePeakKernels::canRun (s.set))
+        {
+            std::printf ("(%s cannot run on this machine)\n", s.name);
+            continue;
+        }
+
+        SCOPED_TRACE (s.name);
+        const DefaultSet chosen (s.set);
+
+        // Silence, then the smallest denormal: the only window that is not all zeros sets the maximum.
+        std::vector<Frame> silence (5000, { 0.0f, 0.0f, 2 });
+        silence[3000].right = std::numeric_limits<float>::denorm_min();
+        silence.resize (8000, { 0.0f, -0.0f, 1 });
+        silence[7000].left = -1.0e-3f;
+
+        struct Row { const char* name; std::vector<Frame> frames; };
+        const Row rows[] = {
+            { "full scale", randomFrames (20000, 41, 1.0f) },
+            { "speech level", randomFrames (20000, 42, 0.1f) },
+            { "denormal", randomFrames (5000, 43, 1.0e-39f) },
+            { "dense, every sample loud", denseFrames (30000, 44, 0.5f, 0.9f) },
+            { "dense, every sample at full scale", denseFrames (30000, 45, 1.0f, 1.0f) },
+            { "worst-case windows", worstCaseFrames (TruePeakDetector(), 46) },
+            { "silence, then one denormal and one quiet sample", silence },
+        };
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.name);
+            expectSameAsReference (row.frames);
+        }
+
+        auto hidden = denseFrames (4000, 47, 0.05f, 0.1f);
+        hidden[1000].left = std::numeric_limits<float>::quiet_NaN();
+        hidden[1010].right = 0.95f;
+        hidden[3000].right = std::numeric_limits<float>::infinity();
+        SCOPED_TRACE ("values that are not numbers");
+        expectSameAsReference (hidden);
+    }
+}
+
+#if defined (__SSE2__)
+TEST (TruePeakDetector, EveryVectorSetGivesThePlainFormsBitsWithDenormalsFlushed)
+{
+    const auto saved = _mm_getcsr();
+    _mm_setcsr (saved | 0x8040);
+
+    for (const auto& s : allSets)
+    {
+        if (! TruePeakKernels::canRun (s.set))
+            continue;
+
+        SCOPED_TRACE (s.name);
+        const DefaultSet chosen (s.set);
+        expectSameAsReference (denseFrames (10000, 51, 1.0e-39f, 1.0e-38f), false);
+        expectSameAsReference (denseFrames (10000, 52, 0.3f, 0.6f));
+    }
+
+    _mm_setcsr (saved);
+}
+#endif

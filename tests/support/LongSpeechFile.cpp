@@ -123,8 +123,7 @@ bool writeLongSpeechLikeWav (const juce::File& file, double seconds, double samp
     return writeSpeechWav (file, seconds, sampleRate, channels, rmsDb, peakDb, roomToneDb, seed, 0.0, 0.0);
 }
 
-/** True when the file is already a WAV of this length, rate and channel count. */
-static bool isWavOfShape (const juce::File& file, double seconds, double sampleRate, int channels)
+bool isWavOfShape (const juce::File& file, double seconds, double sampleRate, int channels)
 {
     if (! file.existsAsFile())
         return false;

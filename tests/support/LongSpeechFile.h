@@ -15,6 +15,9 @@ bool writeLongSpeechLikeWav (const juce::File& file, double seconds, double samp
                              int channels = 2, double rmsDb = -20.0, double peakDb = -3.0,
                              double roomToneDb = -65.0, uint32_t seed = 7);
 
+/** True when the file is already a WAV of this length, rate and channel count; for benchmark caches. */
+bool isWavOfShape (const juce::File& file, double seconds, double sampleRate, int channels);
+
 /** The same file, made only when it is missing or has another length; for benchmark caches. */
 bool ensureLongSpeechLikeWav (const juce::File& file, double seconds, double sampleRate = 44100.0, int channels = 2);
 
