@@ -2,6 +2,8 @@
 
 #include "QnkColours.h"
 
+#include <cmath>
+
 namespace
 {
     /** Takes a badge's width plus 12 px off the row's right end. */
@@ -76,7 +78,8 @@ void LexameterEditor::paintStatusBar (juce::Graphics& g, const View& view, const
 
             if (view.pending)
             {
-                detail << middleDotSeparator << "checking " << juce::roundToInt (juce::jlimit (0.0f, 1.0f, view.progress) * 100.0f) << "%";
+                const auto progress = std::isfinite (view.progress) ? juce::jlimit (0.0f, 1.0f, view.progress) : 0.0f;
+                detail << middleDotSeparator << "checking " << juce::roundToInt (progress * 100.0f) << "%";
             }
             else if (view.error.isNotEmpty())
             {

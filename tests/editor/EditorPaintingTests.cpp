@@ -5,6 +5,7 @@
 
 using Lexameter::Measurement;
 using Lexameter::test::EditorHarness;
+using Lexameter::test::TempFolder;
 
 namespace
 {
@@ -156,4 +157,60 @@ TEST (EditorPainting, AStatusBarRepaintLeavesTheRestOfTheWindowAlone)
     EXPECT_TRUE (image.getPixelAt (400, 20).isTransparent());     // header
     EXPECT_TRUE (image.getPixelAt (400, 600).isTransparent());    // advice column
     EXPECT_TRUE (near (image.getPixelAt (43, 91), Lexameter::colours::teal, 3));
+}
+
+TEST (EditorPainting, TheVerdictBadgeSaysWhatTheShownResultNeeds)
+{
+    auto passing = EditorHarness::pass (Measurement::playback, 1, 60.0f, -20.0f, 1000);
+    passing.measurement.head = 2.0f;
+    passing.measurement.tail = 3.0f;
+    auto silent = EditorHarness::pass (Measurement::exported, 2, 60.0f, -100.0f, 1000);
+    silent.measurement.peak = silent.measurement.truePeak = silent.measurement.noise = -100.0f;
+    auto loud = passing;
+    loud.measurement.peak = -1.0f;
+    loud.measurement.kind = Measurement::exported;
+
+    struct Case { const char* name; Lexameter::PassResult lastExport, lastPlayback; int tab; bool live; juce::Colour badge; };
+    const juce::Colour none = qnk::colours::panel;
+    const Case cases[] {
+        { "a silent export: 0 TO FIX",   silent,  {},      LexameterEditor::lastExport, false, qnk::colours::red },
+        { "an export with loud peaks",   loud,    {},      LexameterEditor::lastExport, false, qnk::colours::red },
+        { "a clean playback",            {},      passing, LexameterEditor::playback,   false, qnk::colours::well },
+        { "a clean export",              [&] { auto p = passing; p.measurement.kind = Measurement::exported; return p; }(),
+                                                  {},      LexameterEditor::lastExport, false, qnk::colours::green },
+        { "nothing yet",                 {},      {},      LexameterEditor::lastExport, false, none },
+        { "a pass being measured",       {},      {},      LexameterEditor::lastExport, true,  none },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorHarness h;
+        h.processor->lastExport = c.lastExport;
+        h.processor->lastPlayback = c.lastPlayback;
+        if (c.live)
+            h.setLive (EditorHarness::pass (Measurement::exported, 9, 3.0f), true);
+        auto& e = h.open();
+        e.selectTab (c.tab);
+        h.tick();
+
+        const auto image = h.render();
+        const int rowRight = e.clearButton.getX() - 10;
+        EXPECT_TRUE (near (image.getPixelAt (rowRight - 5, 91), c.badge, 4));
+    }
+}
+
+TEST (EditorPainting, AnUnreadableFileShowsItsBadgeInFilesMode)
+{
+    EditorHarness h;
+    TempFolder tmp;
+    auto& e = h.open();
+    e.addFiles ({ tmp.file ("empty.wav").getFullPathName() });
+    ASSERT_TRUE (h.waitForBatch());
+    h.tick();
+    ASSERT_FALSE (e.makeView().error.isEmpty());
+
+    const auto image = h.render();
+    EXPECT_TRUE (near (image.getPixelAt (e.allFilesButton.getX() - 15, 91), qnk::colours::well, 4));
+    EXPECT_TRUE (near (image.getPixelAt (43, 91), qnk::colours::textFaint, 3));
 }
