@@ -44,11 +44,13 @@ namespace
         ProgramRun run { folder.getFile ("home"), folder.getFile ("runtime") };
     };
 
-    /** The report the rules give for these files, checked here in the test's own batch. */
-    std::string expectedReport (const juce::StringArray& paths)
+    /** The report the rules give for these files, checked here in the test's own batch; each
+        group is added as one launch adds its files. */
+    std::string expectedReport (const std::vector<juce::StringArray>& groups)
     {
         FileBatch batch;
-        batch.addFiles (findAudioFiles (paths));
+        for (const auto& paths : groups)
+            batch.addFiles (findAudioFiles (paths));
         std::vector<FileBatch::Entry> entries;
         for (int attempt = 0; attempt < 6000; ++attempt)
         {
@@ -70,6 +72,10 @@ namespace
         std::string text;
         for (int attempt = 0; attempt < 120; ++attempt)
         {
+            // A click that came before the window was ready to take it opened nothing; once
+            // the overlay is open this point lies on its box, where a click does nothing.
+            clickInWindow (windowId, allFilesX, allFilesY);
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
             clickInWindow (windowId, copyReportX, copyReportY);
             std::this_thread::sleep_for (std::chrono::milliseconds (500));
             text = readClipboard();
@@ -146,7 +152,7 @@ TEST_F (Program, CopyReportGivesTheReportOfTheRulesForEveryFile)
     Book book;
     const juce::StringArray paths { book.passing.getFullPathName(), book.failing.getFullPathName(),
                                     book.unreadable.getFullPathName() };
-    const auto expected = expectedReport (paths);
+    const auto expected = expectedReport ({ paths });
 
     Instance first;
     ASSERT_TRUE (first.run.start ({ paths[0].toStdString(), paths[1].toStdString(), paths[2].toStdString() }));
@@ -174,8 +180,7 @@ TEST_F (Program, ASecondLaunchHandsItsFilesToTheFirstWindow)
     EXPECT_TRUE (first.run.isRunning());
     EXPECT_EQ (first.run.findWindows().size(), 1u);
 
-    const juce::StringArray paths { book.passing.getFullPathName(), book.failing.getFullPathName() };
-    const auto expected = expectedReport (paths);
+    const auto expected = expectedReport ({ { book.passing.getFullPathName() }, { book.failing.getFullPathName() } });
     clickInWindow (window, allFilesX, allFilesY);
     expectSameLines (copyReportUntil (window, expected), expected);
 }
