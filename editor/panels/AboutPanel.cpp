@@ -3,6 +3,8 @@
 #include "QnkColours.h"
 #include "QnkFonts.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr float cardWidth = 560.0f, cardHeight = 410.0f;

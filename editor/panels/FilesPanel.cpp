@@ -5,6 +5,9 @@
 #include "TextFormat.h"
 #include "TvkProperties.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace
 {
 constexpr float boxWidth = 860.0f, boxHeight = 640.0f;

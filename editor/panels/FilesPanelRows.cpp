@@ -3,6 +3,7 @@
 #include "QnkColours.h"
 #include "QnkFonts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
