@@ -78,7 +78,8 @@ int LexameterEditor::ChapterMap::numEvents() const
 
 bool LexameterEditor::ChapterMap::hasLevel() const
 {
-    return numBins() > 0 && isFinite (history->binSeconds)
+    // A bin length that is not a positive finite number can only come from damaged data.
+    return numBins() > 0 && history->binSeconds > 0.0 && isFinite (history->binSeconds)
             && std::isfinite (measurement.rms) && measurement.rms > -99.0f;
 }
 

@@ -51,7 +51,7 @@ public:
     /** Room tone, level area and lines, peak events, in component units (the level image's content). */
     void drawLevel (juce::Graphics&) const;
 
-    /** True when a level can be drawn: a history with bins and a measured average level. */
+    /** True when a level can be drawn: a history with bins of a positive length and a measured average level. */
     bool hasLevel() const;
 
     bool filesMode = false;                     // written by the editor: wordings for a checked file

@@ -796,6 +796,8 @@ TEST_F (ChapterMapTest, DamagedValuesDrawAsNotMeasured)
         { "NaN bin peak", [] (PassResult& r) { r.history->peak[20] = -nan; }, [] (PassResult& r) { r.history->peak[20] = 0.0f; } },
         { "NaN bin length", [] (PassResult& r) { r.history->binSeconds = nan; }, [] (PassResult& r) { r.history->numBins = 0; } },
         { "infinite bin length", [] (PassResult& r) { r.history->binSeconds = inf; }, [] (PassResult& r) { r.history->numBins = 0; } },
+        { "zero bin length", [] (PassResult& r) { r.history->binSeconds = 0.0; }, [] (PassResult& r) { r.history->numBins = 0; } },
+        { "negative bin length", [] (PassResult& r) { r.history->binSeconds = -0.2; }, [] (PassResult& r) { r.history->numBins = 0; } },
         { "NaN event time", [] (PassResult& r) { r.history->eventSeconds[1] = nan; },
           [] (PassResult& r) { r.history->eventSeconds[1] = r.history->eventSeconds[2]; r.history->eventPeak[1] = r.history->eventPeak[2]; r.history->numEvents = 2; } },
         { "infinite event peak", [] (PassResult& r) { r.history->eventPeak[1] = inf; },
