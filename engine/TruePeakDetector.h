@@ -98,7 +98,7 @@ private:
     float tileMax[magnitudeLength / groupFrames];
     float outerEnvelopeSum = 0.0f;              // sum of the envelope outside the centre positions, rounded up
     float signedTailSum = 0.0f;                 // the same outside the signed taps, with the rounding of both sums
-    static constexpr int magnitudeRestGroups = 15;
+    static constexpr int magnitudeRestGroups = 4;
     int magnitudeRest = 0;                      // groups left before the magnitude bound is tried again
 
     // An input below quietLimit, or zero, cannot help a window beat maxAbs.
