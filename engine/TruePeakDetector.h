@@ -86,8 +86,10 @@ private:
     int quietFrames = 0;                        // newest frames in a row below quietLimit, up to 48
     int rightFrames = 0;                        // newest frames in a row with a right sample, up to 48
 
-    // The block form bounds frames in groups from the louder magnitude of the two channels per
-    // sample: the 48 samples before the chunk (oldest first), then the chunk.
+    // The block form bounds frames in groups, first from the louder magnitude of the two channels
+    // per sample, then channel by channel from the centre taps summed with their signs; only the
+    // frames neither bound settles are filtered. Both read the 48 samples before the chunk
+    // (oldest first), then the chunk.
     static constexpr int chunkFrames = 256;
     static constexpr int shortBlock = 16;       // blocks shorter than this go frame by frame
     static constexpr int groupFrames = TruePeakKernels::groupFrames;

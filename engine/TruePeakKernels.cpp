@@ -271,7 +271,6 @@ namespace
             high = _mm256_add_ps (high, _mm256_mul_ps (weight, _mm256_loadu_ps (window + 8 + j)));
         }
 
-        // (a lambda would not inherit the function's target)
         const __m256 outerSum = _mm256_set1_ps (outer), bar = _mm256_set1_ps (limit);
         const __m256 margin = _mm256_set1_ps (boundMargin), floor = _mm256_set1_ps (boundFloor);
         const __m256 lowBound = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (low, outerSum), margin), floor);
