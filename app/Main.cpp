@@ -1,5 +1,7 @@
+#include "AppIcon.h"
 #include "CommandLine.h"
 #include "InstanceHandOver.h"
+#include "LexameterEditor.h"
 #include "LexameterProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,10 +17,21 @@ public:
                               DocumentWindow::minimiseButton | DocumentWindow::closeButton, true)
         {
             setUsingNativeTitleBar (true);
+            setIcon (Lexameter::createAppIcon (256));
             setContentOwned (processor.createEditorIfNeeded(), true);
             setResizable (false, false);
             centreWithSize (getWidth(), getHeight());
             setVisible (true);
+
+            // The editor steps through the files with the arrow keys.
+            if (auto* content = getContentComponent())
+                content->grabKeyboardFocus();
+        }
+
+        /** The editor shown in the window. */
+        LexameterEditor* getEditor() const
+        {
+            return dynamic_cast<LexameterEditor*> (getContentComponent());
         }
 
         void closeButtonPressed() override
@@ -81,7 +94,8 @@ public:
         if (paths.isEmpty() || mainWindow == nullptr)
             return;
 
-        processor->fileBatch.addFiles (Lexameter::findAudioFiles (paths));
+        if (auto* editor = mainWindow->getEditor())
+            editor->addFiles (paths);
     }
 
 private:

@@ -15,6 +15,16 @@ public:
         bool r88 = false;               // the lines are the R-88 wording of the fix
     };
 
+    /** One item as laid out: its title and lines, placed in list coordinates. */
+    struct Row
+    {
+        float y = 0.0f;                 // top of the title
+        float height = 0.0f;
+        juce::TextLayout title;
+        std::vector<juce::TextLayout> lines;
+        std::vector<float> lineY;       // top of each line, relative to y
+    };
+
     AdviceList();
     ~AdviceList() override;
 
@@ -27,6 +37,12 @@ public:
     juce::Colour headingColour;
     bool footerProminent = false;
     std::vector<Item> items;
+
+    // Set by layout, drawn by paint.
+    juce::TextLayout headingLayout;
+    juce::TextLayout footerLayout;
+    float footerY = 0.0f;               // top of the footer
+    std::vector<Row> rows;              // one per item
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AdviceList)
 };

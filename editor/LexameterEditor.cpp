@@ -4,20 +4,111 @@
 #include "ChapterMap.h"
 #include "LexameterProcessor.h"
 #include "OutputMeter.h"
+#include "TvkProperties.h"
+#include "TvkSettings.h"
 #include "panels/AboutPanel.h"
 #include "panels/ExportPanel.h"
 #include "panels/FilesPanel.h"
 
-// Interim editor: the window's structure, layout, refresh and painting replace these bodies.
+namespace
+{
+    constexpr juce::uint32 listenArc = 0xffe8e8ec;      // qnk::colours::text
+    constexpr juce::uint32 segmentArc = 0xff2dd4bf;     // Lexameter::colours::teal
+
+    void setStyle (juce::Component& c, const char* voiceStyle, juce::uint32 arcColour)
+    {
+        c.getProperties().set (tvk::properties::voiceStyle, voiceStyle);
+        c.getProperties().set (tvk::properties::arcColour, (juce::int64) arcColour);
+    }
+}
+
 LexameterEditor::LexameterEditor (LexameterProcessor& p)
     : AudioProcessorEditor (p),
       audioProcessor (p),
       isStandalone (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
 {
     setLookAndFeel (&look);
+
+    for (auto* b : { &clearButton, &exportSettingsButton, &allFilesButton, &previousFileButton, &nextFileButton })
+        setStyle (*b, "listen", listenArc);
+
+    for (auto* b : { &lastExportButton, &playbackButton, &filesButton })
+    {
+        setStyle (*b, "segment", segmentArc);
+        addAndMakeVisible (*b);
+    }
+
+    lastExportButton.onClick = [this] { selectTab (lastExport); };
+    playbackButton.onClick = [this] { selectTab (playback); };
+    filesButton.onClick = [this] { selectFile (selectedFile); };
+    previousFileButton.onClick = [this] { selectFile (selectedFile - 1); };
+    nextFileButton.onClick = [this] { selectFile (selectedFile + 1); };
+    previousFileButton.setTooltip ("The file before.");
+    nextFileButton.setTooltip ("The next file.");
+    allFilesButton.onClick = [this] { allFilesClicked(); };
+
+    addChildComponent (previousFileButton);
+    addChildComponent (nextFileButton);
+    addChildComponent (allFilesButton);
+
+    clearButton.onClick = [this] { clearClicked(); };
+    clearButton.setTooltip ("Forget the results shown here.");
+    addAndMakeVisible (clearButton);
+    aboutButton.onClick = [this] { showAboutPanel (aboutPanel == nullptr); };
+    addAndMakeVisible (aboutButton);
+    exportSettingsButton.onClick = [this] { showExportPanel (exportPanel == nullptr); };
+    exportSettingsButton.setTooltip ("ACX's file format: MP3, bit rate, sample rate, mono or stereo.");
+    addAndMakeVisible (exportSettingsButton);
+
     chapterMap = std::make_unique<ChapterMap>();
+    addAndMakeVisible (*chapterMap);
+
     adviceList = std::make_unique<AdviceList>();
+    adviceViewport.setViewedComponent (adviceList.get(), false);
+    adviceViewport.setScrollBarsShown (true, false, true, false);
+    adviceViewport.setScrollBarThickness (8);
+    adviceViewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x808a8c94));
+    adviceViewport.onVisibleAreaChanged = [this]
+    {
+        const auto b = adviceViewportBounds;
+        repaintArea ({ b.getX(), b.getBottom() - 40, b.getWidth(), 40 });
+    };
+    addAndMakeVisible (adviceViewport);
+
     outputMeter = std::make_unique<OutputMeter>();
+    outputMeter->onClick = [this] { audioProcessor.peakHoldResetRequested.exchange (true); };
+    addAndMakeVisible (*outputMeter);
+
+    showR88 = tvk::settings::getBool ("Lexameter", r88PreferenceName, isR88Installed());
+    r88Switch.setToggleState (showR88, juce::dontSendNotification);
+    r88Switch.setTooltip ("Show each fix as settings in the R-88 Voice Processor.");
+    r88Switch.onClick = [this]
+    {
+        showR88 = r88Switch.getToggleState();
+        tvk::settings::setBool ("Lexameter", r88PreferenceName, showR88);
+        repaintArea (adviceArea);
+    };
+    addAndMakeVisible (r88Switch);
+
+    setWantsKeyboardFocus (isStandalone);
+
+    seenLivePass = audioProcessor.liveResult.measurement.pass;
+
+    int firstTab = lastExport;
+    if (audioProcessor.lastExport.measurement.kind == Lexameter::Measurement::none
+         && audioProcessor.mostRecentKind != Lexameter::Measurement::none)
+        firstTab = audioProcessor.mostRecentKind;
+    selectTab (firstTab);
+
+    if (isStandalone)
+    {
+        for (auto* c : std::initializer_list<juce::Component*> { &lastExportButton, &playbackButton, &filesButton, outputMeter.get() })
+            c->setVisible (false);
+
+        entries = audioProcessor.fileBatch.getSnapshot();
+        selectFile (0);
+    }
+
     setSize (950, 800);
     startTimer (33);
 }
@@ -25,49 +116,77 @@ LexameterEditor::LexameterEditor (LexameterProcessor& p)
 LexameterEditor::~LexameterEditor()
 {
     stopTimer();
-    setLookAndFeel (nullptr);
+
+    if (&getLookAndFeel() == &look)
+        setLookAndFeel (nullptr);
 }
 
-void LexameterEditor::timerCallback()
+void LexameterEditor::selectTab (int newTab)
 {
-    const int change = audioProcessor.fileBatch.changeCounter.load();
-    if (change == seenBatchChangeCounter)
-        return;
+    tab = newTab;
+    filesMode = false;
 
-    seenBatchChangeCounter = change;
-    entries = audioProcessor.fileBatch.getSnapshot();
-    repaint();
+    lastExportButton.setToggleState (tab != playback, juce::dontSendNotification);
+    playbackButton.setToggleState (tab == playback, juce::dontSendNotification);
+    filesButton.setToggleState (false, juce::dontSendNotification);
+
+    clearButton.setEnabled (audioProcessor.lastExport.measurement.kind != Lexameter::Measurement::none
+                             || audioProcessor.lastPlayback.measurement.kind != Lexameter::Measurement::none);
+
+    layoutStatusBar();
+    updateChapterMap();
+    repaintArea (getLocalBounds());
 }
 
-void LexameterEditor::paint (juce::Graphics& g)
+void LexameterEditor::selectFile (int index)
 {
-    g.fillAll (juce::Colour (0xff0f1012));
+    filesMode = true;
+    selectedFile = juce::jlimit (0, juce::jmax (0, (int) entries.size() - 1), index);
+
+    lastExportButton.setToggleState (false, juce::dontSendNotification);
+    playbackButton.setToggleState (false, juce::dontSendNotification);
+    filesButton.setToggleState (true, juce::dontSendNotification);
+
+    clearButton.setEnabled (! entries.empty());
+
+    layoutStatusBar();
+    updateChapterMap();
+    repaintArea (getLocalBounds());
 }
 
-void LexameterEditor::paintOverChildren (juce::Graphics&) {}
-bool LexameterEditor::keyPressed (const juce::KeyPress&) { return false; }
-void LexameterEditor::resized() {}
-bool LexameterEditor::isInterestedInFileDrag (const juce::StringArray&) { return false; }
-void LexameterEditor::fileDragEnter (const juce::StringArray&, int, int) {}
-void LexameterEditor::fileDragExit (const juce::StringArray&) {}
-void LexameterEditor::filesDropped (const juce::StringArray&, int, int) {}
-void LexameterEditor::selectTab (int) {}
-void LexameterEditor::selectFile (int) {}
-void LexameterEditor::addFiles (const juce::StringArray&) {}
-void LexameterEditor::openFileChooser() {}
-void LexameterEditor::showAboutPanel (bool) {}
-void LexameterEditor::showExportPanel (bool) {}
-void LexameterEditor::showFilesPanel (bool) {}
-void LexameterEditor::runAsync (juce::Component::SafePointer<LexameterEditor>, std::function<void (LexameterEditor&)>) {}
-LexameterEditor::View LexameterEditor::makeView() const { return {}; }
-Lexameter::Advice LexameterEditor::makeAdvice (const View&) const { return {}; }
-void LexameterEditor::updateChapterMap() {}
-juce::Rectangle<float> LexameterEditor::getMeasuringDotBounds() const { return {}; }
-juce::String LexameterEditor::getFileListSignature() const { return {}; }
-void LexameterEditor::layoutStatusBar() {}
-void LexameterEditor::paintStatusBar (juce::Graphics&, const View&, const Lexameter::Advice&) {}
+bool LexameterEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (! filesMode || entries.empty())
+        return false;
+
+    const auto modifiers = key.getModifiers();
+    if (modifiers.isShiftDown() || modifiers.isCtrlDown() || modifiers.isAltDown())
+        return false;
+
+    if (key.getKeyCode() == juce::KeyPress::leftKey)
+    {
+        selectFile (selectedFile - 1);
+        return true;
+    }
+
+    if (key.getKeyCode() == juce::KeyPress::rightKey)
+    {
+        selectFile (selectedFile + 1);
+        return true;
+    }
+
+    return false;
+}
 
 juce::AudioProcessorEditor* LexameterProcessor::createEditor()
 {
     return new LexameterEditor (*this);
+}
+
+void LexameterEditor::repaintArea (juce::Rectangle<int> area)
+{
+    if (onRepaint)
+        onRepaint (area);
+
+    repaint (area);
 }

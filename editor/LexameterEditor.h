@@ -148,6 +148,16 @@ public:
     juce::String getFileListSignature() const;
     void layoutStatusBar();
 
+    /** The All files button's action: the chooser when no file is listed or the Files overlay
+        is already open, else the Files overlay. */
+    void allFilesClicked();
+
+    /** The Clear button's action: empties the file list in Files mode, else forgets the results. */
+    void clearClicked();
+
+    /** Repaints area (editor coordinates) and tells onRepaint. */
+    void repaintArea (juce::Rectangle<int> area);
+
     //==============================================================================
     // Painting of the areas
     void paintStatusBar (juce::Graphics&, const View&, const Lexameter::Advice&);
@@ -186,6 +196,11 @@ public:
     /** The install locations looked at, under the given system root and home folder. */
     static bool isR88Installed (const juce::File& systemRoot, const juce::File& home);
     static constexpr const char* r88PreferenceName = "showR88";
+    /** The stored preference; while none is stored, whether R-88 is installed. */
+    static bool readR88Preference();
+    static bool readR88Preference (const juce::File& systemRoot, const juce::File& home);
+    /** Stores the preference and writes the settings file at once when it changed. */
+    static void writeR88Preference (bool show);
 
     //==============================================================================
     // Members: the order is the order of construction.
@@ -234,6 +249,8 @@ public:
     juce::Rectangle<int> headerArea, contentArea, statusBarArea, chapterMapArea, levelCardsArea,
                          roomToneArea, meterArea, adviceArea, footerArea,
                          lastExportCell, playbackCell, filesCell;
+
+    std::function<void (juce::Rectangle<int>)> onRepaint;   // told of every repaint the editor asks for
 
     /** The 33 ms refresh; also called by Clear, and by tests. */
     void timerCallback() override;

@@ -117,11 +117,16 @@ int FileBatch::addFiles (const juce::StringArray& paths)
             firstAdded = (int) entries.size();
 
         entries.push_back (entry);
-        pool.addJob (new Job (*this, std::move (entry), generation.load()), true);
+        pool.addJob (createJob (std::move (entry), generation.load()).release(), true);
     }
 
     ++changeCounter;
     return firstAdded;
+}
+
+std::unique_ptr<FileBatch::Job> FileBatch::createJob (std::shared_ptr<Entry> entry, int generationWhenMade)
+{
+    return std::make_unique<Job> (*this, std::move (entry), generationWhenMade);
 }
 
 void FileBatch::clear()

@@ -43,11 +43,13 @@ public:
 
         /** Stores the fraction read (0 to 1) when it has grown by at least 0.02 since the last
             stored one. Returns false once the job should stop. Worker thread. */
-        bool reportProgress (float fraction);
+        virtual bool reportProgress (float fraction);
 
-    private:
+    protected:
+        /** True once the pool stops the job or a clear has made its generation old. */
         bool isCancelled() const;
 
+    private:
         FileBatch* batch;
         std::shared_ptr<Entry> entry;
         int generation;
@@ -60,7 +62,7 @@ public:
     FileBatch();
 
     /** Stops running checks (waiting at most 4000 ms for them), then the pool's threads. */
-    ~FileBatch();
+    virtual ~FileBatch();
 
     /** Appends every path not yet listed and queues its check. Returns the index of the first
         entry added, or −1 when none was. The change counter rises also when nothing is added.
@@ -88,6 +90,10 @@ public:
     static bool isSamePath (const juce::String& a, const juce::String& b, bool caseSensitive);
 
     static constexpr int removalTimeOutMs = 4000;   // waited for running checks on clear and destruction
+
+protected:
+    /** Makes the job that checks one entry; a test makes jobs that stop at known points. */
+    virtual std::unique_ptr<Job> createJob (std::shared_ptr<Entry> entry, int generationWhenMade);
 
 private:
     mutable std::mutex lock;                        // guards entries and every field of every entry

@@ -3,6 +3,7 @@
 #include "Analyser.h"
 #include "Mp3Scanner.h"
 #include "Mpg123AudioFormat.h"
+#include "WatchedInputStream.h"
 
 #include <cmath>
 #include <cstring>
@@ -36,21 +37,117 @@ namespace
        #endif
     }
 
-    /** The framework's readers ask for a few kilobytes at a time, so their stream is buffered to
-        spare most of the system calls; the MP3 decoder buffers its own. */
-    juce::AudioFormatReader* openWith (juce::AudioFormat& format, const juce::File& file, bool buffered)
+    /** A reader with, for the framework's readers, the watch on its stream. */
+    struct OpenedReader
     {
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        WatchedInputStream* watch = nullptr;   // owned by the reader; null for the MP3 decoders
+        bool uncompressed = false;             // the stream holds whole frames of a fixed size
+    };
+
+    /** The framework's readers ask for a few kilobytes at a time, so their stream is buffered to
+        spare most of the system calls; the watch above the buffer sees what the reader asks for. */
+    OpenedReader openWith (juce::AudioFormat& format, const juce::File& file)
+    {
+        OpenedReader opened;
+
         if (auto stream = file.createInputStream())
         {
-            juce::InputStream* input = stream.release();
+            auto* watch = new WatchedInputStream (new juce::BufferedInputStream (stream.release(), streamBufferBytes, true));
+            opened.reader.reset (format.createReaderFor (watch, true));
 
-            if (buffered)
-                input = new juce::BufferedInputStream (input, streamBufferBytes, true);
-
-            return format.createReaderFor (input, true);
+            if (opened.reader != nullptr)
+            {
+                opened.watch = watch;
+                opened.uncompressed = ! format.isCompressed();
+            }
         }
 
-        return nullptr;
+        return opened;
+    }
+
+    /** Both MP3 decoders resynchronise on any sync word and turn whatever follows it into samples,
+        so data that the frame scan does not find to be mostly MP3 frames reaches neither of them. */
+    OpenedReader openMp3 (const juce::File& file, const Mp3Scan& scan, bool allowMp3Fallback)
+    {
+        OpenedReader opened;
+
+        if (! scan.isMp3Audio())
+            return opened;
+
+        Mpg123AudioFormat decoder;
+
+        if (auto stream = file.createInputStream())
+            opened.reader.reset (decoder.createReaderFor (stream.release(), true));
+
+        if (opened.reader != nullptr || ! allowMp3Fallback)
+            return opened;
+
+        auto stream = std::make_unique<juce::FileInputStream> (file);
+
+        if (stream->openedOk())
+        {
+            juce::MP3AudioFormat fallback;
+            opened.reader.reset (fallback.createReaderFor (stream.release(), true));
+        }
+
+        return opened;
+    }
+
+    /** scan is the MP3 frame scan of the file when the caller has made it already. */
+    OpenedReader openReader (const juce::File& file, const Mp3Scan* scan, bool allowMp3Fallback)
+    {
+        if (! isRegularFile (file))
+            return {};
+
+        if (file.hasFileExtension ("mp3"))
+            return openMp3 (file, scan != nullptr ? *scan : Mp3Scanner::scanFile (file), allowMp3Fallback);
+
+        for (auto* format : getAudioFormats())
+            if (format->canHandleFile (file))
+                if (auto opened = openWith (*format, file); opened.reader != nullptr)
+                    return opened;
+
+        return {};
+    }
+
+    /** Frames of the block before the run of exact zeros at its end, in the channels read. */
+    int framesBeforeZeroTail (const float* left, const float* right, int numFrames) noexcept
+    {
+        while (numFrames > 0)
+        {
+            uint32_t l, r;
+            std::memcpy (&l, left + numFrames - 1, sizeof (l));
+            std::memcpy (&r, right + numFrames - 1, sizeof (r));
+
+            if ((l | r) != 0)
+                break;
+
+            --numFrames;
+        }
+
+        return numFrames;
+    }
+
+    /** Frames at the start of a block of numFrames that the reader really delivered. The
+        framework's readers fill what their stream could not give with zeros and report success,
+        so the watch on the stream tells: for fixed-size frames, the whole frames among the bytes
+        delivered; for a decoder that reached the end of its data, the block up to the zeros at its
+        end. The MP3 decoders fill with zeros too, but report the shortfall. */
+    int countDeliveredFrames (const OpenedReader& opened, bool readSucceeded,
+                              const float* left, const float* right, int numFrames) noexcept
+    {
+        if (const auto* watch = opened.watch)
+        {
+            // Such a reader asks for exactly numFrames frames' worth of bytes.
+            if (opened.uncompressed && watch->getBytesDelivered() < watch->getBytesAsked())
+                return (int) (watch->getBytesDelivered() * numFrames / watch->getBytesAsked());
+
+            if (! opened.uncompressed && watch->hasRunDry())
+                return framesBeforeZeroTail (left, right, numFrames);
+        }
+
+        return readSucceeded ? numFrames : framesBeforeZeroTail (left, right, numFrames);
     }
 
     /** True when none of the samples is infinite or NaN: one branch-free pass over their bits. */
@@ -109,36 +206,8 @@ juce::OwnedArray<juce::AudioFormat>& getAudioFormats()
 
 juce::AudioFormatReader* createReaderFor (const juce::File& file, bool allowMp3Fallback)
 {
-    if (! isRegularFile (file))
-        return nullptr;
-
-    if (file.hasFileExtension ("mp3"))
-    {
-        Mpg123AudioFormat decoder;
-
-        if (auto* reader = openWith (decoder, file, false))
-            return reader;
-
-        if (! allowMp3Fallback)
-            return nullptr;
-
-        auto stream = std::make_unique<juce::FileInputStream> (file);
-
-        if (! stream->openedOk())
-            return nullptr;
-
-        juce::MP3AudioFormat fallback;
-        return fallback.createReaderFor (stream.release(), true);
-    }
-
-    for (auto* format : getAudioFormats())
-        if (format->canHandleFile (file))
-            if (auto* reader = openWith (*format, file, true))
-                return reader;
-
-    return nullptr;
+    return openReader (file, nullptr, allowMp3Fallback).reader.release();
 }
-
 FileResult checkFile (const juce::File& file, std::function<bool (float)> progress)
 {
     FileResult result;
@@ -146,10 +215,12 @@ FileResult checkFile (const juce::File& file, std::function<bool (float)> progre
 
     double estimateSeconds = 0.0;
     bool allowMp3Fallback = true;
+    Mp3Scan scan;
 
     if (result.info.type == FileInfo::mp3)
     {
-        const auto scan = isRegularFile (file) ? Mp3Scanner::scanFile (file) : Mp3Scan();
+        if (isRegularFile (file))
+            scan = Mp3Scanner::scanFile (file);
 
         if (scan.sampleRate > 0)
             estimateSeconds = scan.frames * (scan.mpeg1 ? 1152.0 : 576.0) / scan.sampleRate;
@@ -164,14 +235,22 @@ FileResult checkFile (const juce::File& file, std::function<bool (float)> progre
         }
     }
 
-    const std::unique_ptr<juce::AudioFormatReader> reader (createReaderFor (file, allowMp3Fallback));
+    const auto unreadable = [&result]
+    {
+        FileResult r;
+        r.info = result.info;
+        r.info.sampleRate = 0.0f;
+        r.info.channels = 0;
+        r.error = unreadableText;
+        return r;
+    };
+
+    const auto opened = openReader (file, &scan, allowMp3Fallback);
+    auto* const reader = opened.reader.get();
 
     if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->lengthInSamples <= 0
         || reader->numChannels == 0 || reader->numChannels > maxChannels || reader->bitsPerSample > maxBitsPerSample)
-    {
-        result.error = unreadableText;
-        return result;
-    }
+        return unreadable();
 
     const int channels = juce::jmin ((int) reader->numChannels, 2);
     result.info.sampleRate = (float) reader->sampleRate;
@@ -182,6 +261,7 @@ FileResult checkFile (const juce::File& file, std::function<bool (float)> progre
     analyser->reset();
 
     juce::AudioBuffer<float> buffer (2, blockFrames);
+    juce::HeapBlock<float> zeros;   // made only for a gap in the middle of the audio
 
     auto length = reader->lengthInSamples;
 
@@ -190,33 +270,50 @@ FileResult checkFile (const juce::File& file, std::function<bool (float)> progre
 
     length = juce::jmin (length, (juce::int64) std::llround (maxSeconds * reader->sampleRate));
 
+    // Frames that a block lacked: zeros when more audio follows them, the end of the audio otherwise.
+    int missingFrames = 0;
+
     for (juce::int64 position = 0; position < length; position += blockFrames)
     {
         const int n = (int) juce::jmin ((juce::int64) blockFrames, length - position);
 
         // A reader that delivers less than it announced must leave zeros, not the previous block.
         buffer.clear (0, n);
-        reader->read (&buffer, 0, n, position, true, channels == 2);
+
+        if (opened.watch != nullptr)
+            opened.watch->reset();
+
+        const bool readSucceeded = reader->read (&buffer, 0, n, position, true, channels == 2);
 
         const float* left = buffer.getReadPointer (0);
         const float* right = buffer.getReadPointer (channels == 2 ? 1 : 0);
+        const int delivered = countDeliveredFrames (opened, readSucceeded, left, right, n);
+
+        if (delivered == 0)
+            break;
 
         // Samples that are not numbers (a damaged float file) cannot be measured.
-        if (! (allFinite (left, n) && allFinite (right, n)))
+        if (! (allFinite (left, delivered) && allFinite (right, delivered)))
+            return unreadable();
+
+        if (missingFrames > 0)
         {
-            FileResult unreadable;
-            unreadable.info = result.info;
-            unreadable.info.sampleRate = 0.0f;
-            unreadable.info.channels = 0;
-            unreadable.error = unreadableText;
-            return unreadable;
+            if (zeros == nullptr)
+                zeros.calloc ((size_t) blockFrames);
+
+            analyser->process (zeros, zeros, missingFrames, channels);
         }
 
-        analyser->process (left, right, n, channels);
+        analyser->process (left, right, delivered, channels);
+        missingFrames = n - delivered;
 
         if (progress != nullptr && ! progress ((float) ((double) (position + n) / (double) length)))
             return {};
     }
+
+    // A file whose decoder delivers no audio at all holds nothing to measure.
+    if (analyser->framesProcessed == 0)
+        return unreadable();
 
     result.measurement = analyser->getMeasurement();
     result.measurement.kind = Measurement::exported;

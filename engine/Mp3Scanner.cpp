@@ -117,6 +117,7 @@ void Mp3Scanner::scan (const uint8_t* data, uint64_t offset, uint64_t size, bool
 
                     if (xingOrInfo || vbri)
                     {
+                        result.frameBytes += juce::jmin ((uint64_t) header.lengthBytes, remaining (position));
                         position = next;
                         continue;
                     }
@@ -130,6 +131,7 @@ void Mp3Scanner::scan (const uint8_t* data, uint64_t offset, uint64_t size, bool
                 ++result.frames;
                 result.sampleRate = header.sampleRate;
                 result.mpeg1 = header.mpeg1;
+                result.frameBytes += juce::jmin ((uint64_t) header.lengthBytes, remaining (position));
                 position = next;
                 continue;
             }
@@ -141,6 +143,7 @@ void Mp3Scanner::scan (const uint8_t* data, uint64_t offset, uint64_t size, bool
             return;
         }
 
+        ++result.skippedBytes;
         ++position;
     }
 }

@@ -12,6 +12,15 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
+    /** The four steps of use: the program's when standalone, else the plug-in's. */
+    static juce::StringArray getSteps (bool standalone);
+
+    /** The closing disclaimer, naming "This app" or "This plugin". */
+    static juce::String getDisclaimer (bool standalone);
+
+    /** The height in px of a step's row: taller for a text of 111 bytes or more. */
+    static int getStepRowHeight (const juce::String& step);
+
     std::function<void()> onClose;
     bool isStandalone = false;
 

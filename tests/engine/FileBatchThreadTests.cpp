@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <thread>
 
 using Lexameter::FileBatch;
@@ -42,13 +45,6 @@ namespace
         return std::all_of (entries.begin(), entries.end(), isSettled);
     }
 
-    bool anyCheckingWithProgress (const FileBatch& batch)
-    {
-        const auto entries = batch.getSnapshot();
-        return std::any_of (entries.begin(), entries.end(),
-                            [] (const Entry& e) { return e.state == Entry::checking && e.progress > 0.0f; });
-    }
-
     /** A mono file of the given number of 16384-frame blocks, quick to write. */
     juce::File writeBlocks (const test::TemporaryFolder& folder, const juce::String& name, int blocks, uint32_t seed = 1)
     {
@@ -58,10 +54,98 @@ namespace
         return file;
     }
 
-    long long millisecondsSince (Clock::time_point start)
+    /** Where held checks wait: each at its first stored progress, until the test opens the gate or
+        the check is cancelled. The test thus acts while it knows how far every worker got. */
+    class Gate
     {
-        return (long long) std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - start).count();
-    }
+    public:
+        /** Worker: waits here until the gate opens or the check is cancelled. */
+        void hold (const std::function<bool()>& isCancelled)
+        {
+            std::unique_lock<std::mutex> guard (mutex);
+            ++arrivals;
+            changed.notify_all();
+
+            // A cancellation raises no signal of its own, so look for it now and then.
+            while (! isOpen)
+            {
+                if (isCancelled())
+                {
+                    ++letGoByCancellation;
+                    changed.notify_all();
+                    return;
+                }
+
+                changed.wait_for (guard, std::chrono::milliseconds (1));
+            }
+        }
+
+        void open()
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            isOpen = true;
+            changed.notify_all();
+        }
+
+        /** Test: blocks until this many checks have reached the gate. */
+        void waitForArrivals (int count)
+        {
+            std::unique_lock<std::mutex> guard (mutex);
+            changed.wait (guard, [&] { return arrivals >= count; });
+        }
+
+        int getArrivals()               { const std::lock_guard<std::mutex> guard (mutex); return arrivals; }
+        int getLetGoByCancellation()    { const std::lock_guard<std::mutex> guard (mutex); return letGoByCancellation; }
+
+    private:
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool isOpen = false;
+        int arrivals = 0, letGoByCancellation = 0;
+    };
+
+    /** A check that stops at the gate once it has stored its first progress. */
+    class HeldJob  : public FileBatch::Job
+    {
+    public:
+        HeldJob (FileBatch& owner, std::shared_ptr<Entry> e, int generationWhenMade, Gate& g)
+            : FileBatch::Job (owner, e, generationWhenMade), entry (std::move (e)), gate (g) {}
+
+        bool reportProgress (float fraction) override
+        {
+            const bool goOn = FileBatch::Job::reportProgress (fraction);
+
+            // Only this worker writes the entry, so it may read its own progress without the lock.
+            if (! held && entry->progress > 0.0f)
+            {
+                held = true;
+                gate.hold ([this] { return isCancelled(); });
+            }
+
+            return goOn && ! isCancelled();
+        }
+
+    private:
+        std::shared_ptr<Entry> entry;
+        Gate& gate;
+        bool held = false;
+    };
+
+    /** A batch whose checks all stop at the gate. The gate must outlive the batch. */
+    class HeldBatch  : public FileBatch
+    {
+    public:
+        explicit HeldBatch (Gate& g) : gate (g) {}
+
+    protected:
+        std::unique_ptr<Job> createJob (std::shared_ptr<Entry> e, int generationWhenMade) override
+        {
+            return std::make_unique<HeldJob> (*this, std::move (e), generationWhenMade, gate);
+        }
+
+    private:
+        Gate& gate;
+    };
 }
 
 //==============================================================================
@@ -147,18 +231,24 @@ TEST (FileBatchThreads, ProgressRisesSteadilyAndWakesTheEditorAtMostAboutFiftyTi
     test::TemporaryFolder folder;
     const auto file = writeBlocks (folder, "long.wav", 64);
 
-    FileBatch batch;
+    Gate gate;
+    HeldBatch batch (gate);
     batch.addFiles ({ file.getFullPathName() });
     const auto afterAdd = batch.changeCounter.load();
 
-    float lastProgress = 0.0f;
-    int progressSeen = 0;
+    // The worker waits after its first stored progress: the message thread sees it part-way.
+    gate.waitForArrivals (1);
+    const auto partWay = batch.getSnapshot()[0];
+    EXPECT_EQ (partWay.state, Entry::checking);
+    EXPECT_GT (partWay.progress, 0.0f);
+    EXPECT_LT (partWay.progress, 0.1f);
+    gate.open();
+
+    float lastProgress = partWay.progress;
     const bool settled = waitFor ([&]
     {
         const auto entries = batch.getSnapshot();
         EXPECT_GE (entries[0].progress, lastProgress);
-        if (entries[0].progress != lastProgress)
-            ++progressSeen;
         lastProgress = entries[0].progress;
         return isSettled (entries[0]);
     });
@@ -167,7 +257,7 @@ TEST (FileBatchThreads, ProgressRisesSteadilyAndWakesTheEditorAtMostAboutFiftyTi
     const auto entry = batch.getSnapshot()[0];
     EXPECT_EQ (entry.state, Entry::done);
     EXPECT_EQ (entry.progress, 1.0f);
-    EXPECT_GE (progressSeen, 1);
+    EXPECT_EQ (gate.getLetGoByCancellation(), 0);
 
     // checking, at most fifty progress steps, done
     const auto changes = batch.changeCounter.load() - afterAdd;
@@ -182,26 +272,32 @@ TEST (FileBatchThreads, ClearWhileChecksRunEmptiesTheListAtOnceAndStoresNothing)
     for (int i = 0; i < 4; ++i)
         paths.add (writeBlocks (folder, "long" + juce::String (i) + ".wav", 40, (uint32_t) i + 1).getFullPathName());
 
-    FileBatch batch;
+    // The checks wait part-way until cancelled, so none can end before the clear.
+    Gate gate;
+    HeldBatch batch (gate);
     batch.addFiles (paths);
-    ASSERT_TRUE (waitFor ([&] { return anyCheckingWithProgress (batch); }));
+    const int running = std::min (paths.size(), batch.getNumThreads());
+    gate.waitForArrivals (running);
 
     const auto before = batch.changeCounter.load();
-    const auto start = Clock::now();
     batch.clear();
-    const auto clearMs = millisecondsSince (start);
 
     EXPECT_TRUE (batch.getSnapshot().empty());
     EXPECT_GT (batch.changeCounter.load(), before);
-    EXPECT_LT (clearMs, FileBatch::removalTimeOutMs);
 
-    // The running checks were stopped inside clear, so nothing changes any more.
+    // clear stopped the running checks itself rather than waiting for them to end, and the
+    // queued ones never started.
+    EXPECT_EQ (gate.getLetGoByCancellation(), running);
+    EXPECT_EQ (gate.getArrivals(), running);
+
+    // Nothing changes any more.
     const auto afterClear = batch.changeCounter.load();
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
     EXPECT_EQ (batch.changeCounter.load(), afterClear);
     EXPECT_TRUE (batch.getSnapshot().empty());
 
     // The batch goes on working after a clear.
+    gate.open();
     const auto shortFile = writeBlocks (folder, "short.wav", 1);
     EXPECT_EQ (batch.addFiles ({ shortFile.getFullPathName(), paths[0] }), 0);
     ASSERT_TRUE (waitFor ([&] { return allSettled (batch); }));
@@ -219,16 +315,19 @@ TEST (FileBatchThreads, ACheckCancelledByClearLeavesItsEntryUntouched)
     FileBatch batch;
     auto entry = std::make_shared<Entry>();
     entry->path = file.getFullPathName();
-    FileBatch::Job job (batch, entry, batch.getGeneration());
+    Gate gate;
+    HeldJob job (batch, entry, batch.getGeneration(), gate);
 
     std::thread worker ([&] { job.runJob(); });
 
-    // checking, then the first stored progress
-    ASSERT_TRUE (waitFor ([&] { return batch.changeCounter.load() >= 2; }));
+    // The worker waits after its first stored progress until the clear has made it old.
+    gate.waitForArrivals (1);
     batch.clear();
     worker.join();
 
+    EXPECT_EQ (gate.getLetGoByCancellation(), 1);
     EXPECT_EQ (entry->state, Entry::checking);
+    EXPECT_GT (entry->progress, 0.0f);
     EXPECT_LT (entry->progress, 1.0f);
     EXPECT_EQ (entry->measurement.kind, Lexameter::Measurement::none);
     EXPECT_EQ (entry->history, nullptr);
@@ -243,13 +342,16 @@ TEST (FileBatchThreads, DestroyingTheBatchWhileChecksRunStopsThemQuickly)
     for (int i = 0; i < 4; ++i)
         paths.add (writeBlocks (folder, "long" + juce::String (i) + ".wav", 40, (uint32_t) i + 1).getFullPathName());
 
-    auto batch = std::make_unique<FileBatch>();
+    Gate gate;
+    auto batch = std::make_unique<HeldBatch> (gate);
     batch->addFiles (paths);
-    ASSERT_TRUE (waitFor ([&] { return anyCheckingWithProgress (*batch); }));
+    const int running = std::min (paths.size(), batch->getNumThreads());
+    gate.waitForArrivals (running);
 
-    const auto start = Clock::now();
+    // The held checks end only when cancelled: the destructor must have stopped every one.
     batch.reset();
-    EXPECT_LT (millisecondsSince (start), FileBatch::removalTimeOutMs);
+    EXPECT_EQ (gate.getLetGoByCancellation(), running);
+    EXPECT_EQ (gate.getArrivals(), running);
 }
 
 TEST (FileBatchThreads, DestroyingTheBatchRightAfterAddingIsSafe)

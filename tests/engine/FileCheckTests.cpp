@@ -1,4 +1,6 @@
 #include "FileCheck.h"
+#include "JunkMp3.h"
+#include "Mp3Scanner.h"
 #include "Mpg123AudioFormat.h"
 #include "TestSignals.h"
 
@@ -7,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -410,30 +413,62 @@ TEST_F (FileCheckFormats, Mpg123ReaderDeliversTheSameSamplesToAnyChannelLayout)
     }
 }
 
-TEST_F (FileCheckFormats, TruncatedFilesAreMeasuredOverTheAnnouncedLengthWithZeros)
+TEST_F (FileCheckFormats, TruncatedFilesAreMeasuredOverTheAudioTheyHold)
 {
-    // A WAV header announces 1.5 s; the data stops after half of it.
-    const auto whole = file ("stereo48.wav");
-    const auto cut = file ("cut.wav");
-    juce::MemoryBlock data;
-    ASSERT_TRUE (whole.loadFileAsData (data));
-    const auto headerBytes = (size_t) whole.getSize() - 72000 * 4;
-    data.setSize (headerBytes + 36000 * 4);
-    writeBytes (cut, data);
+    // Each header announces the whole length; the data stops about half-way, for the PCM files
+    // inside a frame. Only the whole frames present are measured, at the level they hold.
+    struct Row { const char* name; double keep; double seconds, secondsTolerance, rmsDb, rmsTolerance; };
+    const Row rows[] = {
+        { "stereo48.wav", 0.5, 0.75, 0.0, sineRmsDb (0.5), 0.01 },
+        { "mono44.wav", 0.25, 0.25, 0.0, sineRmsDb (0.25), 0.01 },
+        { "noise.aiff", 0.5, 0.5, 0.0, -20.0, 0.1 },
+        { "noise.flac", 0.5, 0.5, 0.05, -30.0, 0.1 },   // ends with the last whole FLAC frame
+        { "cbr192.mp3", 0.5, 1.0, 0.05, sineRmsDb (0.5), 0.6 },
+    };
 
-    const auto r = check (cut);
-    expectMeasuredFile (r);
-    EXPECT_NEAR (r.measurement.seconds, 1.5, 1e-6);
-    EXPECT_NEAR (r.measurement.rms, sineRmsDb (0.5) - 10.0 * std::log10 (2.0), 0.01);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto whole = file (row.name);
+        std::unique_ptr<juce::AudioFormatReader> reader (createReaderFor (whole, false));
+        ASSERT_NE (reader, nullptr);
+        const auto bytesPerFrame = (juce::int64) (reader->numChannels * reader->bitsPerSample / 8);
+        const auto dataBytes = reader->lengthInSamples * bytesPerFrame;
+        reader.reset();
 
-    // A cut MP3 is measured over the frames that remain.
-    juce::MemoryBlock mp3;
-    ASSERT_TRUE (file ("cbr192.mp3").loadFileAsData (mp3));
-    mp3.setSize (mp3.getSize() / 2);
-    writeBytes (file ("cut.mp3"), mp3);
-    const auto m = check (file ("cut.mp3"));
-    expectMeasuredFile (m);
-    EXPECT_NEAR (m.measurement.seconds, 1.0, 0.05);
+        juce::MemoryBlock data;
+        ASSERT_TRUE (whole.loadFileAsData (data));
+        const bool pcm = ! whole.hasFileExtension ("flac;mp3");
+        const auto headerBytes = pcm ? (juce::int64) data.getSize() - dataBytes : 0;
+        const auto keptBytes = headerBytes + (juce::int64) std::llround ((pcm ? (double) dataBytes : (double) data.getSize()) * row.keep);
+        data.setSize ((size_t) keptBytes + (pcm ? 1 : 0));   // one byte of a frame that is not whole
+
+        const auto cut = file (juce::String ("cut-") + row.name);
+        writeBytes (cut, data);
+        const auto r = check (cut);
+        expectMeasuredFile (r);
+        EXPECT_NEAR (r.measurement.seconds, row.seconds, row.secondsTolerance + 1e-6);
+        EXPECT_NEAR (r.measurement.rms, row.rmsDb, row.rmsTolerance);
+    }
+}
+
+TEST_F (FileCheckFormats, CompleteFilesEndingInDigitalSilenceKeepTheirLength)
+{
+    // The zeros a reader fills in where its data ran out are not measured, so real digital silence
+    // at the end of a complete file must be told from them: it is measured in full.
+    for (const auto* name : { "tail.wav", "tail.aiff", "tail.flac" })
+        for (const auto [sound, silent] : { std::pair (1.3, 0.2), std::pair (1.3, 0.9), std::pair (1.3, 2.0), std::pair (0.05, 0.1) })
+        {
+            SCOPED_TRACE (juce::String (name) + ", " + juce::String (silent) + " s silent");
+            auto signal = noise (44100, sound, -25.0);
+            signal.append (silence (44100, silent));
+            const auto f = file (name);
+            ASSERT_TRUE (writeAudioFile (f, signal));
+
+            const auto r = check (f);
+            expectMeasuredFile (r);
+            EXPECT_EQ (r.measurement.seconds, (float) ((double) signal.numFrames() / 44100.0));
+        }
 }
 
 //==============================================================================
@@ -491,6 +526,94 @@ TEST (FileCheck, SecondMp3DecoderOnlyForMpeg1OrUncountedFrames)
     std::unique_ptr<juce::AudioFormatReader> fallback (createReaderFor (mpeg2, true));
     ASSERT_NE (fallback, nullptr);
     EXPECT_NE (fallback->getFormatName(), Mpg123AudioFormat::formatName);
+}
+
+TEST (FileCheck, RandomBytesWithSyncWordsAreUnreadable)
+{
+    // The bytes must be those of the recipe that found the fault, byte for byte.
+    const auto seed1 = test::randomBytesWithSyncPairs (1);
+    uint64_t fnv1a = 0xcbf29ce484222325u;
+    for (size_t i = 0; i < seed1.getSize(); ++i)
+        fnv1a = (fnv1a ^ (uint8_t) seed1[i]) * 0x100000001b3u;
+    EXPECT_EQ (fnv1a, 0x6471b3a0c29858d5u);
+
+    // Most seeds count no frame; in some a lone false header near the end, or two headers that
+    // happen to line up, count a frame or two. The decoders turned several of them into minutes
+    // of samples far beyond full scale, one into a few frames of digital silence.
+    TemporaryFolder folder;
+    const auto junk = folder.getFile ("junk.mp3");
+
+    for (uint32_t seed = 1; seed <= 12; ++seed)
+    {
+        SCOPED_TRACE ("seed " + std::to_string (seed));
+        writeBytes (junk, test::randomBytesWithSyncPairs (seed));
+
+        const auto scan = Mp3Scanner::scanFile (junk);
+        EXPECT_LE (scan.frames, 2);
+        EXPECT_FALSE (scan.isMp3Audio());
+
+        const auto r = check (junk);
+        expectUnreadable (r);
+        EXPECT_EQ (r.info.type, FileInfo::mp3);
+        EXPECT_EQ (r.info.kbpsMin, scan.kbpsMin);   // the bit rates of what was counted are kept
+        EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (createReaderFor (junk, true)), nullptr);
+    }
+}
+
+TEST (FileCheck, Mp3DecodersOnlySeeDataThatIsMostlyFrames)
+{
+    TemporaryFolder folder;
+    const auto wav = folder.getFile ("s.wav");
+    ASSERT_TRUE (writeAudioFile (wav, sine (44100, 1.0, 440, 0.5)));
+    const auto mp3 = folder.getFile ("s.mp3");
+    ASSERT_TRUE (encodeMp3 (wav, mp3, "-b 128"));
+    juce::MemoryBlock frames;
+    ASSERT_TRUE (mp3.loadFileAsData (frames));
+
+    // Junk after the frames: readable while the frames hold more bytes than it, then not.
+    struct Row { const char* name; double junkPerFrameByte; bool readable; };
+    const Row rows[] = { { "a little junk", 0.1, true }, { "almost as much junk", 0.9, true },
+                         { "more junk than frames", 1.1, false }, { "mostly junk", 20.0, false } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto data = frames;
+        std::mt19937 rng (5);
+        for (auto i = (size_t) (row.junkPerFrameByte * (double) frames.getSize()); i > 0; --i)
+        {
+            const auto byte = (uint8_t) ((rng() % 40) == 0 ? 0xff : rng());   // sync words now and then
+            data.append (&byte, 1);
+        }
+
+        const auto file = folder.getFile ("junk.mp3");
+        writeBytes (file, data);
+        const auto r = check (file);
+
+        if (row.readable)
+        {
+            expectMeasuredFile (r);
+            EXPECT_NEAR (r.measurement.seconds, 1.0, 0.03);
+            EXPECT_NEAR (r.measurement.rms, sineRmsDb (0.5), 0.6);
+        }
+        else
+        {
+            expectUnreadable (r);
+            EXPECT_EQ (r.info.kbpsMin, 128);
+        }
+    }
+
+    // Other formats named .mp3 reach neither decoder.
+    for (const auto* name : { "sine.wav", "sine.flac", "sine.aiff" })
+    {
+        SCOPED_TRACE (name);
+        const auto source = folder.getFile (name);
+        ASSERT_TRUE (writeAudioFile (source, sine (22050, 3.0, 440, 0.5)));
+        const auto renamed = source.withFileExtension ("mp3");
+        ASSERT_TRUE (source.moveFileTo (renamed));
+        expectUnreadable (check (renamed));
+        EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (createReaderFor (renamed, true)), nullptr);
+    }
 }
 
 TEST (FileCheck, BadInputIsUnreadable)
@@ -627,6 +750,138 @@ TEST (FileCheck, DamagedMp3sNeverCrash)
             expectUnreadable (r);
         }
     }
+}
+
+TEST (FileCheck, AudioThatIsNotInTheFileIsNotMeasured)
+{
+    TemporaryFolder folder;
+
+    // Ten seconds at −23 dB cut to half: five seconds at −23 dB, not ten at −26.
+    const auto wav = folder.getFile ("ten.wav");
+    ASSERT_TRUE (writeAudioFile (wav, noise (44100, 10.0, -23.0)));
+    juce::MemoryBlock data;
+    ASSERT_TRUE (wav.loadFileAsData (data));
+    data.setSize (data.getSize() / 2);
+    const auto half = folder.getFile ("half.wav");
+    writeBytes (half, data);
+
+    const auto r = check (half);
+    expectMeasuredFile (r);
+    EXPECT_NEAR (r.measurement.seconds, 5.0, 0.001);
+    EXPECT_NEAR (r.measurement.rms, -23.0, 0.05);
+
+    // Headers that announce audio with none after them.
+    std::vector<juce::File> files;
+    // The first 50 bytes of a FLAC file of ten seconds: its stream information, announcing
+    // 441000 frames of 16-bit stereo at 44.1 kHz, and the start of the next metadata block.
+    juce::MemoryOutputStream flac;
+    flac.write ("fLaC", 4);
+    flac.writeIntBigEndian (34);                 // stream information, not the last block
+    flac.writeShortBigEndian (4096);             // smallest and largest block, in frames
+    flac.writeShortBigEndian (4096);
+    flac.writeRepeatedByte (0, 6);               // frame sizes unknown
+    flac.writeInt64BigEndian ((juce::int64) ((44100ull << 44) | (1ull << 41) | (15ull << 36) | 441000ull));
+    flac.writeRepeatedByte (0, 16);              // no MD5 signature
+    flac.writeIntBigEndian ((int) 0x84000044u);  // the last block: a comment of 68 bytes
+    flac.write ("\x20\0\0\0", 4);
+    ASSERT_EQ (flac.getDataSize(), 50u);
+    files.push_back (folder.getFile ("header50.flac"));
+    writeBytes (files.back(), flac.getMemoryBlock());
+
+    // A 44-byte WAV header that claims 4 GB of 16-bit stereo at 44.1 kHz
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) 0xffffffffu);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort (2);
+    out.writeInt (44100);
+    out.writeInt (44100 * 4);
+    out.writeShort (4);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt ((int) 0xfffffff0u);
+    ASSERT_EQ (out.getDataSize(), 44u);
+    files.push_back (folder.getFile ("claims4GB.wav"));
+    writeBytes (files.back(), out.getMemoryBlock());
+
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE (f.getFileName());
+        std::unique_ptr<juce::AudioFormatReader> reader (createReaderFor (f, false));
+        ASSERT_NE (reader, nullptr);   // the header alone opens the file
+        EXPECT_GT (reader->lengthInSamples, 0);
+        reader.reset();
+
+        int blocks = 0;
+        const auto unread = checkFile (f, [&blocks] (float) { ++blocks; return true; });
+        expectUnreadable (unread);
+        EXPECT_EQ (blocks, 0);
+    }
+}
+
+TEST (FileCheck, AFileCutWhileBeingCheckedIsMeasuredOverWhatItStillHolds)
+{
+    // Ten seconds at −31 dB; after the first block the file is cut to four seconds. The blocks
+    // already buffered lie within those four seconds.
+    TemporaryFolder folder;
+    const auto wav = folder.getFile ("shrinking.wav");
+    ASSERT_TRUE (writeAudioFile (wav, noise (44100, 10.0, -31.0)));
+    const auto headerBytes = wav.getSize() - 10 * 44100 * 4;
+
+    int blocks = 0;
+    const auto r = checkFile (wav, [&] (float)
+    {
+        if (++blocks == 1)
+        {
+            const auto handle = ::open (wav.getFullPathName().toRawUTF8(), O_WRONLY);
+            EXPECT_GE (handle, 0);
+            EXPECT_EQ (::ftruncate (handle, (off_t) (headerBytes + 4 * 44100 * 4)), 0);
+            ::close (handle);
+        }
+        return true;
+    });
+
+    expectMeasuredFile (r);
+    EXPECT_EQ (r.measurement.seconds, 4.0f);
+    EXPECT_NEAR (r.measurement.rms, -31.0, 0.05);
+    EXPECT_EQ (blocks, (4 * 44100 + 16383) / 16384);
+}
+
+TEST (FileCheck, AGapInTheMiddleIsMeasuredAsZeros)
+{
+    // The file is cut inside its sixth block after the first block was read, and restored once
+    // the sixth was read short: the frames it lacked lie between audio, so they count as zeros.
+    TemporaryFolder folder;
+    const auto wav = folder.getFile ("gap.wav");
+    const auto signal = sine (44100, 5.0, 1000, 0.5);
+    ASSERT_TRUE (writeAudioFile (wav, signal));
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (wav.loadFileAsData (whole));
+    const auto headerBytes = (int64_t) whole.getSize() - signal.numFrames() * 4;
+    const int64_t missing = 16384 / 2;
+
+    int blocks = 0;
+    const auto r = checkFile (wav, [&] (float)
+    {
+        ++blocks;
+        // in place: the reader's open file must see the change
+        const auto handle = ::open (wav.getFullPathName().toRawUTF8(), O_WRONLY);
+        EXPECT_GE (handle, 0);
+        if (blocks == 1)
+            EXPECT_EQ (::ftruncate (handle, (off_t) (headerBytes + (5 * 16384 + 16384 - missing) * 4)), 0);
+        else if (blocks == 6)
+            EXPECT_EQ (::pwrite (handle, whole.getData(), whole.getSize(), 0), (ssize_t) whole.getSize());
+        ::close (handle);
+        return true;
+    });
+
+    expectMeasuredFile (r);
+    EXPECT_EQ (r.measurement.seconds, 5.0f);
+    const double present = (double) (signal.numFrames() - missing) / (double) signal.numFrames();
+    EXPECT_NEAR (r.measurement.rms, sineRmsDb (0.5) + 10.0 * std::log10 (present), 0.01);
+    EXPECT_EQ (blocks, (int) ((signal.numFrames() + 16383) / 16384));
 }
 
 TEST (FileCheck, SamplesThatAreNotNumbersMakeTheFileUnreadable)

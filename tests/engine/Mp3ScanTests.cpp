@@ -74,6 +74,8 @@ namespace
         EXPECT_EQ (a.kbpsMax, b.kbpsMax);
         EXPECT_EQ (a.sampleRate, b.sampleRate);
         EXPECT_EQ (a.mpeg1, b.mpeg1);
+        EXPECT_EQ (a.frameBytes, b.frameBytes);
+        EXPECT_EQ (a.skippedBytes, b.skippedBytes);
     }
 
     Mp3Scan scanInSections (const Bytes& bytes, uint64_t window, uint64_t reachBack)
@@ -359,6 +361,54 @@ TEST (Mp3Scan, LastFrameCountsWhenTheDataEndsInsideIt)
     bytes = frames ({}, 417, 3);
     append (bytes, Bytes { 0xff, 0xfb, 0x90 });
     EXPECT_EQ (scan (bytes).frames, 3);
+}
+
+TEST (Mp3Scan, BytesInFramesAndBytesPassedOver)
+{
+    const Header h { mpeg1, 9, 0 };   // 417-byte frames
+    auto info = frame (h, 417);
+    std::copy_n ("Info", 4, info.begin() + 36);
+
+    struct Row { const char* name; Bytes bytes; int frames; uint64_t frameBytes, skippedBytes; bool mp3Audio; };
+    std::vector<Row> rows;
+
+    rows.push_back ({ "frames only", frames (h, 417, 10), 10, 4170, 0, true });
+
+    Bytes tagged = id3v2 (2000, false);
+    append (tagged, info);
+    append (tagged, frames (h, 417, 4));
+    append (tagged, "TAG");
+    append (tagged, Bytes (125, 0x20));
+    rows.push_back ({ "tags are neither, the information frame is a frame", tagged, 4, 5 * 417, 0, true });
+
+    Bytes cut = frames (h, 417, 3);
+    append (cut, frame (h, 200));
+    rows.push_back ({ "a frame cut by the end counts up to the end", cut, 4, 3 * 417 + 200, 0, true });
+
+    Bytes halfJunk (1668, 0x20);
+    append (halfJunk, frames (h, 417, 4));
+    rows.push_back ({ "as much junk as frames", halfJunk, 4, 1668, 1668, true });
+
+    Bytes moreJunk (1669, 0x20);
+    append (moreJunk, frames (h, 417, 4));
+    rows.push_back ({ "more junk than frames", moreJunk, 4, 1668, 1669, false });
+
+    Bytes loneHeaderAtTheEnd (300000, 0x20);
+    const auto fake = headerBytes (h);
+    std::copy (fake.begin(), fake.end(), loneHeaderAtTheEnd.end() - 300);
+    rows.push_back ({ "a lone header near the end of junk", loneHeaderAtTheEnd, 1, 300, 300000 - 300, false });
+
+    rows.push_back ({ "junk alone", Bytes (5000, 0x20), 0, 0, 4997, false });   // the last three bytes hold no header
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto s = scan (row.bytes);
+        EXPECT_EQ (s.frames, row.frames);
+        EXPECT_EQ (s.frameBytes, row.frameBytes);
+        EXPECT_EQ (s.skippedBytes, row.skippedBytes);
+        EXPECT_EQ (s.isMp3Audio(), row.mp3Audio);
+    }
 }
 
 TEST (Mp3Scan, HeadersThatAreNeverCounted)

@@ -13,8 +13,6 @@ using Lexameter::MeasurementSnapshot;
 
 namespace
 {
-    constexpr auto runTime = std::chrono::milliseconds (400);
-
     /** Every field follows from i, so a copy that mixes two writes shows. */
     Measurement measurementFor (int i)
     {
@@ -64,7 +62,7 @@ TEST (SnapshotThreads, MeasurementReaderAlwaysGetsOneWholeWrite)
 {
     MeasurementSnapshot snapshot;
     std::atomic<bool> done { false };
-    std::atomic<int> written { 0 };
+    std::atomic<int> written { 0 }, reads { 0 };
 
     std::thread writer ([&]
     {
@@ -73,13 +71,19 @@ TEST (SnapshotThreads, MeasurementReaderAlwaysGetsOneWholeWrite)
         {
             snapshot.write (measurementFor (i));
             written.store (i, std::memory_order_relaxed);
+
+            // Now and then the writer waits for one more read, so that it can never run ahead
+            // of a reader the machine keeps from running.
+            if (i % 256 == 0)
+                for (const auto before = reads.load(); reads.load() == before && ! done.load();)
+                    std::this_thread::yield();
         }
     });
 
-    const auto end = std::chrono::steady_clock::now() + runTime;
-    int lastSequence = 0, lastPass = 0, reads = 0;
+    constexpr int changesWanted = 200;   // reads that found a newer pass than the read before
+    int lastSequence = 0, lastPass = 0, changes = 0;
 
-    while (std::chrono::steady_clock::now() < end)
+    while (changes < changesWanted)
     {
         Measurement m;
         int sequence = -1;
@@ -90,6 +94,8 @@ TEST (SnapshotThreads, MeasurementReaderAlwaysGetsOneWholeWrite)
         EXPECT_EQ (sequence % 2, 0);
         EXPECT_GE (sequence, lastSequence);
         EXPECT_GE (m.pass, lastPass);
+        if (m.pass != lastPass)
+            ++changes;
         lastSequence = sequence;
         lastPass = m.pass;
         ++reads;
@@ -100,14 +106,15 @@ TEST (SnapshotThreads, MeasurementReaderAlwaysGetsOneWholeWrite)
 
     done = true;
     writer.join();
-    EXPECT_GT (reads, 100);
-    EXPECT_GT (written.load(), 100);
+    EXPECT_EQ (changes, changesWanted);
+    EXPECT_GT (written.load(), changesWanted);
 }
 
 TEST (SnapshotThreads, HistoryReaderGetsOneWholeWriteOrReportsFailure)
 {
     HistorySnapshot snapshot;
     std::atomic<bool> done { false };
+    std::atomic<int> successes { 0 };
 
     std::thread writer ([&]
     {
@@ -127,21 +134,25 @@ TEST (SnapshotThreads, HistoryReaderGetsOneWholeWriteOrReportsFailure)
                 h->eventSeconds[e] = h->eventPeak[e] = (float) i;
 
             snapshot.write (*h, i);
+
+            // Every sixteenth write the writer pauses until the reader has got one whole copy,
+            // so that reads cannot fail for ever against writes that never stop.
+            if (i % 16 == 0)
+                for (const auto before = successes.load(); successes.load() == before && ! done.load();)
+                    std::this_thread::yield();
         }
     });
 
-    const auto end = std::chrono::steady_clock::now() + runTime;
+    constexpr int successesWanted = 50;
     auto h = std::make_unique<History>();
-    int successes = 0;
 
-    while (std::chrono::steady_clock::now() < end && ! HasFailure())
+    while (successes.load() < successesWanted && ! HasFailure())
     {
         int sequence = 0, pass = -1;
 
         if (! snapshot.read (*h, sequence, pass) || pass == 0)
             continue;
 
-        ++successes;
         const auto value = (float) pass;
         ASSERT_EQ (h->eventsTotal, pass);
         ASSERT_EQ (h->binSeconds, (double) pass);
@@ -153,11 +164,13 @@ TEST (SnapshotThreads, HistoryReaderGetsOneWholeWriteOrReportsFailure)
 
         for (int e = 0; e < h->numEvents; ++e)
             ASSERT_TRUE (h->eventSeconds[e] == value && h->eventPeak[e] == value) << "event " << e;
+
+        ++successes;
     }
 
     done = true;
     writer.join();
-    EXPECT_GT (successes, 10);
+    EXPECT_EQ (successes.load(), successesWanted);
 }
 
 TEST (SnapshotThreads, HistoryReadGivesUpAfterFiftyAttemptsDuringAWrite)
@@ -214,6 +227,7 @@ TEST (SnapshotThreads, ProcessorUnderAnAudioThreadAHostThreadAndTheMessageThread
     Lexameter::test::ProcessorHarness h (48000.0, 2, 256);
     auto& p = h.processor;
     std::atomic<bool> done { false };
+    std::atomic<int> audioBlocks { 0 };
 
     std::thread audio ([&]
     {
@@ -240,6 +254,7 @@ TEST (SnapshotThreads, ProcessorUnderAnAudioThreadAHostThreadAndTheMessageThread
                 p.setPlayHead (&head);
 
             p.processBlock (buffer, midi);
+            audioBlocks.store (b + 1, std::memory_order_relaxed);
         }
 
         p.setPlayHead (nullptr);
@@ -257,10 +272,12 @@ TEST (SnapshotThreads, ProcessorUnderAnAudioThreadAHostThreadAndTheMessageThread
         }
     });
 
+    // Enough timer ticks and enough audio blocks (ten passes) have run side by side, however
+    // the machine shares its processors out among the threads.
     const auto start = std::chrono::steady_clock::now();
     int ticks = 0;
 
-    while (std::chrono::steady_clock::now() - start < runTime * 2)
+    while (ticks < 150 || audioBlocks.load() < 4000)
     {
         h.tick (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
         const auto readings = p.getMeterReadings();
