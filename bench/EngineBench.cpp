@@ -1,8 +1,9 @@
 // How fast an hour of audio is checked, against sox and mpg123 on the same files, for materials
 // on which the true-peak bounds settle most frames and for those on which they settle few.
 //
-//   EngineBench [cache folder, default /tmp/lexameter-bench] [runs, default 3]
+//   EngineBench [cache folder, default /tmp/lexameter-bench] [runs, default 3] [plain|sse2|avx]
 //
+// The last argument chooses the true-peak filter's instructions (default: the widest this machine runs).
 // Makes (once, then cached) an hour each of 44.1 kHz 16-bit stereo WAV: speech-like noise bursts
 // with a few stretches of digital silence (also as a 192 kbps CBR MP3, with lame), synthesized
 // speech through mastering (espeak-ng and sox; left out when they are missing), digital silence,
@@ -13,6 +14,7 @@
 
 #include "Analyser.h"
 #include "FileCheck.h"
+#include "TruePeakDetector.h"
 #include "LongNoiseFile.h"
 #include "LongSpeechFile.h"
 #include "TestSignals.h"
@@ -34,6 +36,14 @@ namespace
 
 constexpr double fileSeconds = 3600.0;
 constexpr double sampleRate = 44100.0;
+
+/** The vector set named on the command line ("plain", "sse2" or "avx"), or the widest this machine runs. */
+Lexameter::TruePeakDetector::VectorSet parseVectorSet (const std::string& name)
+{
+    using VectorSet = Lexameter::TruePeakDetector::VectorSet;
+    return name == "plain" ? VectorSet::plain : name == "sse2" ? VectorSet::sse2 : name == "avx" ? VectorSet::avx
+                                                                               : Lexameter::TruePeakKernels::getWidest();
+}
 
 double secondsSince (std::chrono::steady_clock::time_point start)
 {
@@ -217,7 +227,7 @@ bool ensureSynthesizedSpeech (const juce::File& wav)
     taken in turn so that a busy moment weighs on both. The ratio is taken from processor time
     (user and system), which a busy machine disturbs less than the time on the clock. */
 bool compare (const char* name, const juce::File& file, const std::vector<std::string>& reference, const char* referenceName,
-              double allowance, int runs, const std::string& self)
+              double allowance, int runs, const std::string& self, const std::string& vectors)
 {
     const auto path = file.getFullPathName().toStdString();
     RunResult check, reference1;
@@ -226,7 +236,7 @@ bool compare (const char* name, const juce::File& file, const std::vector<std::s
 
     for (int i = 0; i < runs; ++i)
     {
-        check = run ({ self, "--check", path }, true);
+        check = run ({ self, "--check", path, vectors }, true);
         if (! check.ran || check.exitCode != 0)
         {
             std::printf ("%s: the check failed (exit %d)\n%s", name, check.exitCode, check.output.c_str());
@@ -244,7 +254,7 @@ bool compare (const char* name, const juce::File& file, const std::vector<std::s
             reference1 = r;
         }
     }
-    const auto analyse = run ({ self, "--analyse", path }, true);
+    const auto analyse = run ({ self, "--analyse", path, vectors }, true);
 
     double decodeSeconds = 0.0, analyseSeconds = 0.0;
     std::sscanf (analyse.output.c_str(), "%lf %lf", &decodeSeconds, &analyseSeconds);
@@ -274,7 +284,7 @@ bool compare (const char* name, const juce::File& file, const std::vector<std::s
     return met;
 }
 
-int runBench (const juce::File& folder, const std::string& self, int runs)
+int runBench (const juce::File& folder, const std::string& self, int runs, const std::string& vectors)
 {
     using Lexameter::test::LongNoise;
     folder.createDirectory();
@@ -315,12 +325,15 @@ int runBench (const juce::File& folder, const std::string& self, int runs)
     if (haveSynthesized)
         targets.insert (targets.begin() + 1, { "WAV, synthesized speech, mastered", synthesized, soxStats (synthesized), "sox -n stats", 1.0 });
 
-    std::printf ("One hour of each, 44.1 kHz 16-bit stereo; best of %d runs, taken in turn.\n\n", runs);
+    using VectorSet = Lexameter::TruePeakDetector::VectorSet;
+    const auto set = parseVectorSet (vectors);
+    std::printf ("One hour of each, 44.1 kHz 16-bit stereo; best of %d runs, taken in turn; true-peak filter on %s.\n\n", runs,
+                 set == VectorSet::avx ? "AVX" : set == VectorSet::sse2 ? "SSE2" : "plain C++");
     std::fflush (stdout);
     bool allMet = true;
     for (const auto& t : targets)
     {
-        allMet = compare (t.name, t.file, t.reference, t.referenceName, t.allowance, runs, self) && allMet;
+        allMet = compare (t.name, t.file, t.reference, t.referenceName, t.allowance, runs, self, vectors) && allMet;
         std::fflush (stdout);
     }
 
@@ -331,14 +344,16 @@ int runBench (const juce::File& folder, const std::string& self, int runs)
 
 int main (int argc, char* argv[])
 {
-    if (argc == 3 && std::string (argv[1]) == "--check")
-        return checkOne (juce::File (argv[2]));
-
-    if (argc == 3 && std::string (argv[1]) == "--analyse")
-        return analyseOne (juce::File (argv[2]));
+    if (argc >= 3 && (std::string (argv[1]) == "--check" || std::string (argv[1]) == "--analyse"))
+    {
+        Lexameter::TruePeakDetector::setDefaultVectorSet (parseVectorSet (argc > 3 ? argv[3] : ""));
+        return std::string (argv[1]) == "--check" ? checkOne (juce::File (argv[2])) : analyseOne (juce::File (argv[2]));
+    }
 
     const juce::File folder (argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
                                       : juce::File ("/tmp/lexameter-bench"));
     const int runs = argc > 2 ? std::max (1, std::atoi (argv[2])) : 3;
-    return runBench (folder, juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString(), runs);
+    const std::string vectors = argc > 3 ? argv[3] : "";
+    return runBench (folder, juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString(),
+                     runs, vectors);
 }

@@ -27,6 +27,18 @@ namespace
     constexpr float boundMargin = TruePeakKernels::boundMargin;
     constexpr float boundFloor = TruePeakKernels::boundFloor;
 
+    int countTrailingZeros (unsigned int bits) noexcept
+    {
+       #if defined (__GNUC__) || defined (__clang__)
+        return __builtin_ctz (bits);
+       #else
+        int n = 0;
+        for (; (bits & 1) == 0; bits >>= 1)
+            ++n;
+        return n;
+       #endif
+    }
+
     // The set new detectors start with; below 0 for the widest this machine runs.
     std::atomic<int> defaultVectorSet { -1 };
 }
@@ -333,7 +345,7 @@ void TruePeakDetector::processChunk (int numFrames, int usedChannels, bool finit
         {
             over &= TruePeakKernels::magnitudeMask (vectors, envelopeByAge + centreFirst, magnitude + first + 1 + centreFirst,
                                                     outerEnvelopeSum * loudest, maxAbs);
-            if (over == inChunk)
+            if (over != 0)
                 magnitudeRest = magnitudeRestGroups;
         }
         if (over == 0)
@@ -354,11 +366,10 @@ void TruePeakDetector::processChunk (int numFrames, int usedChannels, bool finit
             channelOver[c] = over & TruePeakKernels::signedMask (vectors, signedTaps, signal[c] + numTaps + first,
                                                                  signedTailSum * loudest, maxAbs);
 
-        for (int i = 0; i < count; ++i)
+        for (unsigned int left = channelOver[0] | channelOver[1]; left != 0; left &= left - 1)
         {
-            const unsigned int channels = (channelOver[0] >> i & 1) | (channelOver[1] >> i & 1) << 1;
-            if (channels != 0)
-                settleChannels (first + i, channels);
+            const int i = countTrailingZeros (left);
+            settleChannels (first + i, (channelOver[0] >> i & 1) | (channelOver[1] >> i & 1) << 1);
         }
     }
 }

@@ -86,8 +86,10 @@ private:
     int quietFrames = 0;                        // newest frames in a row below quietLimit, up to 48
     int rightFrames = 0;                        // newest frames in a row with a right sample, up to 48
 
-    // The block form bounds frames in groups from the louder magnitude of the two channels per
-    // sample: the 48 samples before the chunk (oldest first), then the chunk.
+    // The block form bounds frames in groups, first from the louder magnitude of the two channels
+    // per sample, then channel by channel from the centre taps summed with their signs; only the
+    // frames neither bound settles are filtered. Both read the 48 samples before the chunk
+    // (oldest first), then the chunk.
     static constexpr int chunkFrames = 256;
     static constexpr int shortBlock = 16;       // blocks shorter than this go frame by frame
     static constexpr int groupFrames = TruePeakKernels::groupFrames;
@@ -98,7 +100,7 @@ private:
     float tileMax[magnitudeLength / groupFrames];
     float outerEnvelopeSum = 0.0f;              // sum of the envelope outside the centre positions, rounded up
     float signedTailSum = 0.0f;                 // the same outside the signed taps, with the rounding of both sums
-    static constexpr int magnitudeRestGroups = 15;
+    static constexpr int magnitudeRestGroups = 4;
     int magnitudeRest = 0;                      // groups left before the magnitude bound is tried again
 
     // An input below quietLimit, or zero, cannot help a window beat maxAbs.

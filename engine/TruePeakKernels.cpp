@@ -181,45 +181,40 @@ namespace
         return mask;
     }
 
-    unsigned int signedMaskSse2 (const SignedTaps& taps, const float* newest, float tail, float limit) noexcept
+    // Four frames a call: in a loop over the group the compiler would keep all 32 tap vectors
+    // aside on the stack instead of reading them from the table where they are used.
+    [[gnu::noinline]] unsigned int signedMaskSse2 (const SignedTaps& taps, const float* frames, float tail, float limit) noexcept
     {
         const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        const __m128 tailSum = _mm_set1_ps (tail), bar = _mm_set1_ps (limit);
-        unsigned int mask = 0;
 
-        for (int q = 0; q < groupFrames / 4; ++q)
+        __m128 sums[pairs], differences[pairs];
+        #pragma GCC unroll 4
+        for (int j = 0; j < pairs; ++j)
         {
-            const float* frames = newest + 4 * q;
-            __m128 sums[pairs], differences[pairs];
-            #pragma GCC unroll 4
-            for (int j = 0; j < pairs; ++j)
-            {
-                const __m128 u = _mm_loadu_ps (frames - signedFirstTap - j);
-                const __m128 v = _mm_loadu_ps (frames - signedFirstTap - signedTaps + 1 + j);
-                sums[j] = _mm_add_ps (u, v);
-                differences[j] = _mm_sub_ps (u, v);
-            }
-
-            __m128 largest = _mm_setzero_ps();
-            #pragma GCC unroll 4
-            for (int p = 0; p < numPhases / 2; ++p)
-            {
-                __m128 plus = _mm_mul_ps (_mm_load_ps (taps.plus[p][0]), sums[0]);
-                __m128 minus = _mm_mul_ps (_mm_load_ps (taps.minus[p][0]), differences[0]);
-                #pragma GCC unroll 4
-                for (int j = 1; j < pairs; ++j)
-                {
-                    plus = _mm_add_ps (plus, _mm_mul_ps (_mm_load_ps (taps.plus[p][j]), sums[j]));
-                    minus = _mm_add_ps (minus, _mm_mul_ps (_mm_load_ps (taps.minus[p][j]), differences[j]));
-                }
-                largest = _mm_max_ps (largest, _mm_add_ps (_mm_and_ps (plus, absMask), _mm_and_ps (minus, absMask)));
-            }
-
-            const __m128 bound = _mm_add_ps (_mm_mul_ps (_mm_add_ps (largest, tailSum), _mm_set1_ps (boundMargin)),
-                                             _mm_set1_ps (boundFloor));
-            mask |= (unsigned int) _mm_movemask_ps (_mm_cmpnle_ps (bound, bar)) << (4 * q);
+            const __m128 u = _mm_loadu_ps (frames - signedFirstTap - j);
+            const __m128 v = _mm_loadu_ps (frames - signedFirstTap - signedTaps + 1 + j);
+            sums[j] = _mm_add_ps (u, v);
+            differences[j] = _mm_sub_ps (u, v);
         }
-        return mask;
+
+        __m128 largest = _mm_setzero_ps();
+        #pragma GCC unroll 4
+        for (int p = 0; p < numPhases / 2; ++p)
+        {
+            __m128 plus = _mm_mul_ps (_mm_load_ps (taps.plus[p][0]), sums[0]);
+            __m128 minus = _mm_mul_ps (_mm_load_ps (taps.minus[p][0]), differences[0]);
+            #pragma GCC unroll 4
+            for (int j = 1; j < pairs; ++j)
+            {
+                plus = _mm_add_ps (plus, _mm_mul_ps (_mm_load_ps (taps.plus[p][j]), sums[j]));
+                minus = _mm_add_ps (minus, _mm_mul_ps (_mm_load_ps (taps.minus[p][j]), differences[j]));
+            }
+            largest = _mm_max_ps (largest, _mm_add_ps (_mm_and_ps (plus, absMask), _mm_and_ps (minus, absMask)));
+        }
+
+        const __m128 bound = _mm_add_ps (_mm_mul_ps (_mm_add_ps (largest, _mm_set1_ps (tail)), _mm_set1_ps (boundMargin)),
+                                         _mm_set1_ps (boundFloor));
+        return (unsigned int) _mm_movemask_ps (_mm_cmpnle_ps (bound, _mm_set1_ps (limit)));
     }
 #endif
 
@@ -276,7 +271,6 @@ namespace
             high = _mm256_add_ps (high, _mm256_mul_ps (weight, _mm256_loadu_ps (window + 8 + j)));
         }
 
-        // (a lambda would not inherit the function's target)
         const __m256 outerSum = _mm256_set1_ps (outer), bar = _mm256_set1_ps (limit);
         const __m256 margin = _mm256_set1_ps (boundMargin), floor = _mm256_set1_ps (boundFloor);
         const __m256 lowBound = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (low, outerSum), margin), floor);
@@ -285,45 +279,39 @@ namespace
              | (unsigned int) _mm256_movemask_ps (_mm256_cmp_ps (highBound, bar, _CMP_NLE_UQ)) << 8;
     }
 
-    LEXAMETER_AVX unsigned int signedMaskAvx (const SignedTaps& taps, const float* newest, float tail, float limit) noexcept
+    // Eight frames a call, for the same reason as above.
+    LEXAMETER_AVX unsigned int signedMaskAvx (const SignedTaps& taps, const float* frames, float tail, float limit) noexcept
     {
         const __m256 absMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
-        const __m256 tailSum = _mm256_set1_ps (tail), bar = _mm256_set1_ps (limit);
-        const __m256 margin = _mm256_set1_ps (boundMargin), floor = _mm256_set1_ps (boundFloor);
-        unsigned int mask = 0;
 
-        for (int half = 0; half < 2; ++half)
+        __m256 sums[pairs], differences[pairs];
+        #pragma GCC unroll 4
+        for (int j = 0; j < pairs; ++j)
         {
-            const float* frames = newest + 8 * half;
-            __m256 sums[pairs], differences[pairs];
-            #pragma GCC unroll 4
-            for (int j = 0; j < pairs; ++j)
-            {
-                const __m256 u = _mm256_loadu_ps (frames - signedFirstTap - j);
-                const __m256 v = _mm256_loadu_ps (frames - signedFirstTap - signedTaps + 1 + j);
-                sums[j] = _mm256_add_ps (u, v);
-                differences[j] = _mm256_sub_ps (u, v);
-            }
-
-            __m256 largest = _mm256_setzero_ps();
-            #pragma GCC unroll 4
-            for (int p = 0; p < numPhases / 2; ++p)
-            {
-                __m256 plus = _mm256_mul_ps (_mm256_load_ps (taps.plus[p][0]), sums[0]);
-                __m256 minus = _mm256_mul_ps (_mm256_load_ps (taps.minus[p][0]), differences[0]);
-                #pragma GCC unroll 4
-                for (int j = 1; j < pairs; ++j)
-                {
-                    plus = _mm256_add_ps (plus, _mm256_mul_ps (_mm256_load_ps (taps.plus[p][j]), sums[j]));
-                    minus = _mm256_add_ps (minus, _mm256_mul_ps (_mm256_load_ps (taps.minus[p][j]), differences[j]));
-                }
-                largest = _mm256_max_ps (largest, _mm256_add_ps (_mm256_and_ps (plus, absMask), _mm256_and_ps (minus, absMask)));
-            }
-
-            const __m256 bound = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (largest, tailSum), margin), floor);
-            mask |= (unsigned int) _mm256_movemask_ps (_mm256_cmp_ps (bound, bar, _CMP_NLE_UQ)) << (8 * half);
+            const __m256 u = _mm256_loadu_ps (frames - signedFirstTap - j);
+            const __m256 v = _mm256_loadu_ps (frames - signedFirstTap - signedTaps + 1 + j);
+            sums[j] = _mm256_add_ps (u, v);
+            differences[j] = _mm256_sub_ps (u, v);
         }
-        return mask;
+
+        __m256 largest = _mm256_setzero_ps();
+        #pragma GCC unroll 4
+        for (int p = 0; p < numPhases / 2; ++p)
+        {
+            __m256 plus = _mm256_mul_ps (_mm256_load_ps (taps.plus[p][0]), sums[0]);
+            __m256 minus = _mm256_mul_ps (_mm256_load_ps (taps.minus[p][0]), differences[0]);
+            #pragma GCC unroll 4
+            for (int j = 1; j < pairs; ++j)
+            {
+                plus = _mm256_add_ps (plus, _mm256_mul_ps (_mm256_load_ps (taps.plus[p][j]), sums[j]));
+                minus = _mm256_add_ps (minus, _mm256_mul_ps (_mm256_load_ps (taps.minus[p][j]), differences[j]));
+            }
+            largest = _mm256_max_ps (largest, _mm256_add_ps (_mm256_and_ps (plus, absMask), _mm256_and_ps (minus, absMask)));
+        }
+
+        const __m256 bound = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (largest, _mm256_set1_ps (tail)), _mm256_set1_ps (boundMargin)),
+                                            _mm256_set1_ps (boundFloor));
+        return (unsigned int) _mm256_movemask_ps (_mm256_cmp_ps (bound, _mm256_set1_ps (limit), _CMP_NLE_UQ));
     }
 #endif
 }
@@ -415,11 +403,16 @@ unsigned int signedMask (VectorSet set, const SignedTaps& taps, const float* new
 {
    #if LEXAMETER_TRUE_PEAK_AVX
     if (set == VectorSet::avx)
-        return signedMaskAvx (taps, newest, tail, limit);
+        return signedMaskAvx (taps, newest, tail, limit) | signedMaskAvx (taps, newest + 8, tail, limit) << 8;
    #endif
    #if LEXAMETER_TRUE_PEAK_X86
     if (set != VectorSet::plain)
-        return signedMaskSse2 (taps, newest, tail, limit);
+    {
+        unsigned int mask = 0;
+        for (int q = 0; q < groupFrames / 4; ++q)
+            mask |= signedMaskSse2 (taps, newest + 4 * q, tail, limit) << (4 * q);
+        return mask;
+    }
    #endif
     (void) set;
     return signedMaskPlain (taps, newest, tail, limit);
