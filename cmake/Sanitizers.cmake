@@ -4,8 +4,10 @@ if(LEXAMETER_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "LEXAMETER_FUZZ needs clang (CC=clang CXX=clang++)")
     endif()
-    add_compile_options(-fsanitize=address,fuzzer-no-link -fno-omit-frame-pointer -g)
-    add_link_options(-fsanitize=address)
+    # Undefined behaviour is reported and, with UBSAN_OPTIONS=halt_on_error=1, ends the run; it stays
+    # recoverable so that the suppression file can name what lies in JUCE's own code.
+    add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=address,undefined)
 endif()
 
 if(LEXAMETER_TSAN)

@@ -1,6 +1,7 @@
 #include "FileCheck.h"
 
 #include "Analyser.h"
+#include "ChunkHidingInputStream.h"
 #include "Mp3Scanner.h"
 #include "Mpg123AudioFormat.h"
 #include "WatchedInputStream.h"
@@ -46,14 +47,22 @@ namespace
     };
 
     /** The framework's readers ask for a few kilobytes at a time, so their stream is buffered to
-        spare most of the system calls; the watch above the buffer sees what the reader asks for. */
+        spare most of the system calls; the WAV and AIFF readers see no chunk they do not need for
+        the audio, and the watch on top sees what the reader asks for. */
     OpenedReader openWith (juce::AudioFormat& format, const juce::File& file)
     {
         OpenedReader opened;
 
         if (auto stream = file.createInputStream())
         {
-            auto* watch = new WatchedInputStream (new juce::BufferedInputStream (stream.release(), streamBufferBytes, true));
+            juce::InputStream* input = new juce::BufferedInputStream (stream.release(), streamBufferBytes, true);
+            const bool wav = dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr;
+            const bool aiff = dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr;
+
+            if (wav || aiff)
+                input = new ChunkHidingInputStream (input, aiff);
+
+            auto* watch = new WatchedInputStream (input);
             opened.reader.reset (format.createReaderFor (watch, true));
 
             if (opened.reader != nullptr)

@@ -24,11 +24,14 @@ struct FileResult
 juce::OwnedArray<juce::AudioFormat>& getAudioFormats();
 
 /** A reader for the file that the caller owns, or nullptr. For MP3 files our decoder is
-    tried first and JUCE's own MP3 reader only when allowMp3Fallback is true. */
+    tried first and JUCE's own MP3 reader only when allowMp3Fallback is true; neither is tried
+    when the frame scan finds the file's bytes to be something other than mostly MP3 frames. */
 juce::AudioFormatReader* createReaderFor (const juce::File& file, bool allowMp3Fallback);
 
 /** Reads and measures one file; call on a worker thread. progress gets the fraction read
-    after every block and stops the check by returning false (the result is then empty). */
+    after every block and stops the check by returning false (the result is then empty). Only
+    the audio the decoder delivers is measured, however long the header says the file is; a file
+    that delivers none is unreadable. */
 FileResult checkFile (const juce::File& file, std::function<bool (float)> progress);
 
 } // namespace Lexameter

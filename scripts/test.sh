@@ -17,7 +17,7 @@ run_headless() {
 echo "== unit, integration and host tests"
 run_headless ctest --test-dir "$top/build" --output-on-failure -j "$jobs" --timeout 600
 
-echo "== fuzzers (AddressSanitizer, ${fuzz_seconds} s each)"
+echo "== fuzzers (AddressSanitizer and UndefinedBehaviorSanitizer, ${fuzz_seconds} s each)"
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DLEXAMETER_FUZZ=ON -DLEXAMETER_FUZZ_SECONDS="$fuzz_seconds" -DLEXAMETER_BENCH=OFF
 cmake --build "$top/build-fuzz" -j "$jobs"

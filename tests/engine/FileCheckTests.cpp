@@ -457,7 +457,7 @@ TEST_F (FileCheckFormats, CompleteFilesEndingInDigitalSilenceKeepTheirLength)
     // The zeros a reader fills in where its data ran out are not measured, so real digital silence
     // at the end of a complete file must be told from them: it is measured in full.
     for (const auto* name : { "tail.wav", "tail.aiff", "tail.flac" })
-        for (const auto [sound, silent] : { std::pair (1.3, 0.2), std::pair (1.3, 0.9), std::pair (1.3, 2.0), std::pair (0.05, 0.1) })
+        for (const auto& [sound, silent] : { std::pair (1.3, 0.2), std::pair (1.3, 0.9), std::pair (1.3, 2.0), std::pair (0.05, 0.1) })
         {
             SCOPED_TRACE (juce::String (name) + ", " + juce::String (silent) + " s silent");
             auto signal = noise (44100, sound, -25.0);
@@ -870,9 +870,13 @@ TEST (FileCheck, AGapInTheMiddleIsMeasuredAsZeros)
         const auto handle = ::open (wav.getFullPathName().toRawUTF8(), O_WRONLY);
         EXPECT_GE (handle, 0);
         if (blocks == 1)
+        {
             EXPECT_EQ (::ftruncate (handle, (off_t) (headerBytes + (5 * 16384 + 16384 - missing) * 4)), 0);
+        }
         else if (blocks == 6)
+        {
             EXPECT_EQ (::pwrite (handle, whole.getData(), whole.getSize(), 0), (ssize_t) whole.getSize());
+        }
         ::close (handle);
         return true;
     });
@@ -882,6 +886,94 @@ TEST (FileCheck, AGapInTheMiddleIsMeasuredAsZeros)
     const double present = (double) (signal.numFrames() - missing) / (double) signal.numFrames();
     EXPECT_NEAR (r.measurement.rms, sineRmsDb (0.5) + 10.0 * std::log10 (present), 0.01);
     EXPECT_EQ (blocks, (int) ((signal.numFrames() + 16383) / 16384));
+}
+
+TEST (FileCheck, MetadataChunksAreNeverParsed)
+{
+    // 16-bit mono at 44.1 kHz whose samples spell chunk headers; metadata chunks before and after
+    // the audio claim far more than they hold: a marker chunk of two bytes announcing 65535 markers
+    // (minutes of work for the framework's AIFF reader when repeated), sizes of nearly 4 GB (an
+    // allocation of that size in its WAV reader). The audio must come through byte for byte.
+    juce::MemoryBlock samples;
+    for (int i = 0; i < 2000; ++i)
+        samples.append (i % 2 == 0 ? "LIST" : "MARK", 4);
+    const auto frames = (int) samples.getSize() / 2;
+
+    const auto chunk = [] (juce::MemoryOutputStream& out, const char* id, uint32_t length, bool bigEndian, const void* body, size_t bodyBytes)
+    {
+        out.write (id, 4);
+        if (bigEndian) out.writeIntBigEndian ((int) length); else out.writeInt ((int) length);
+        out.write (body, bodyBytes);
+        if (bodyBytes % 2 != 0) out.writeByte (0);
+    };
+
+    const uint32_t manyMarkers = 0xffff;
+    const uint8_t markersBigEndian[2] = { 0xff, 0xff };
+    const char text[] = "text";
+
+    juce::MemoryOutputStream wavBody;
+    wavBody.write ("WAVE", 4);
+    juce::MemoryOutputStream format;
+    format.writeShort (1); format.writeShort (1); format.writeInt (44100); format.writeInt (88200);
+    format.writeShort (2); format.writeShort (16);
+    chunk (wavBody, "fmt ", 16, false, format.getData(), format.getDataSize());
+    chunk (wavBody, "cue ", 4, false, &manyMarkers, 4);
+    chunk (wavBody, "LIST", 8, false, "INFOINAM", 8);
+    chunk (wavBody, "data", (uint32_t) samples.getSize(), false, samples.getData(), samples.getSize());
+    chunk (wavBody, "bext", 0xfffffff0u, false, text, 4);   // a size that reaches past the end ends the walk
+    juce::MemoryOutputStream wav;
+    chunk (wav, "RIFF", (uint32_t) wavBody.getDataSize(), false, wavBody.getData(), wavBody.getDataSize());
+
+    juce::MemoryOutputStream aiffBody;
+    aiffBody.write ("AIFF", 4);
+    for (int i = 0; i < 300; ++i)
+        chunk (aiffBody, "MARK", 2, true, markersBigEndian, 2);
+    juce::MemoryOutputStream common;
+    common.writeShortBigEndian (1); common.writeIntBigEndian (frames); common.writeShortBigEndian (16);
+    const uint8_t rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    common.write (rate44100, 10);
+    chunk (aiffBody, "COMM", 18, true, common.getData(), common.getDataSize());
+    chunk (aiffBody, "COMT", 2, true, markersBigEndian, 2);
+    juce::MemoryOutputStream sound;
+    sound.writeIntBigEndian (0); sound.writeIntBigEndian (0);
+    for (size_t i = 0; i + 1 < samples.getSize(); i += 2)   // the same samples, big-endian
+    {
+        sound.writeByte (samples[i + 1]);
+        sound.writeByte (samples[i]);
+    }
+    chunk (aiffBody, "SSND", (uint32_t) sound.getDataSize(), true, sound.getData(), sound.getDataSize());
+    for (int i = 0; i < 300; ++i)
+        chunk (aiffBody, "MARK", 2, true, markersBigEndian, 2);
+    chunk (aiffBody, "INST", 0xfffffff0u, true, text, 4);
+    juce::MemoryOutputStream aiff;
+    chunk (aiff, "FORM", (uint32_t) aiffBody.getDataSize(), true, aiffBody.getData(), aiffBody.getDataSize());
+
+    TemporaryFolder folder;
+    const std::pair<const char*, const juce::MemoryOutputStream*> files[] = { { "meta.wav", &wav }, { "meta.aiff", &aiff } };
+
+    for (const auto& [name, bytes] : files)
+    {
+        SCOPED_TRACE (name);
+        const auto f = folder.getFile (name);
+        writeBytes (f, bytes->getMemoryBlock());
+
+        std::unique_ptr<juce::AudioFormatReader> reader (createReaderFor (f, false));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->metadataValues.size(), 0);
+        ASSERT_EQ (reader->lengthInSamples, frames);
+
+        juce::AudioBuffer<float> read (1, frames);
+        ASSERT_TRUE (reader->read (&read, 0, frames, 0, true, false));
+        for (int i = 0; i < frames; ++i)
+        {
+            const auto expected = (int16_t) (uint16_t) ((uint8_t) samples[(size_t) (2 * i)] | ((uint8_t) samples[(size_t) (2 * i + 1)] << 8));
+            ASSERT_EQ (read.getSample (0, i), expected / 32768.0f) << "frame " << i;
+        }
+
+        const auto r = check (f);
+        expectMeasuredFile (r);
+        EXPECT_EQ (r.measurement.seconds, (float) (frames / 44100.0));
+    }
 }
 
 TEST (FileCheck, SamplesThatAreNotNumbersMakeTheFileUnreadable)

@@ -16,7 +16,8 @@ namespace
     bool same (const Lexameter::Mp3Scan& a, const Lexameter::Mp3Scan& b)
     {
         return a.frames == b.frames && a.kbpsMin == b.kbpsMin && a.kbpsMax == b.kbpsMax
-            && a.sampleRate == b.sampleRate && a.mpeg1 == b.mpeg1;
+            && a.sampleRate == b.sampleRate && a.mpeg1 == b.mpeg1
+            && a.frameBytes == b.frameBytes && a.skippedBytes == b.skippedBytes;
     }
 }
 
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                          && (scan.frames == 0 ? scan.kbpsMin == 0 && scan.kbpsMax == 0 && scan.sampleRate == 0 && scan.mpeg1
                                               : scan.kbpsMin >= 8 && scan.kbpsMin <= scan.kbpsMax && scan.kbpsMax <= 320
                                                     && scan.sampleRate >= 8000 && scan.sampleRate <= 48000)
-                         && (uint64_t) scan.frames * 24 <= (uint64_t) size + 24;   // no frame is shorter than 24 bytes
+                         && (uint64_t) scan.frames * 24 <= (uint64_t) size + 24    // no frame is shorter than 24 bytes
+                         && scan.frameBytes + scan.skippedBytes <= (uint64_t) size;
 
     if (! consistent)
         __builtin_trap();
