@@ -40,6 +40,11 @@ TEST (EditorFiles, AFolderIsSearchedInNaturalOrderWithoutHiddenOrForeignFiles)
     EXPECT_EQ (names, expected);
     EXPECT_TRUE (e.filesMode);
     EXPECT_EQ (e.selectedFile, 0);
+
+    // Once the checks have settled, adding the folder again adds nothing and records the counter.
+    ASSERT_TRUE (h.waitForBatch());
+    e.addFiles ({ tmp.folder.getChildFile ("book").getFullPathName() });
+    EXPECT_EQ (e.entries.size(), 7u);
     EXPECT_EQ (e.seenBatchChangeCounter, h.processor->fileBatch.changeCounter.load());
 }
 

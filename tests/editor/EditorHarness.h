@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <dlfcn.h>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -29,6 +30,8 @@ class EditorHarness
 public:
     explicit EditorHarness (bool standalone = false)
     {
+        ignoreXErrors();
+
         if (standalone)
             juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
 
@@ -97,6 +100,17 @@ public:
         processor->liveResult = live;
         processor->liveRunning = running;
         ++processor->changeCounter;
+    }
+
+    /** Ignores X errors as a JUCE application does: outside one nobody installs a handler, and on
+        a bare X server JUCE's own file browser asks for window-manager properties that do not
+        exist, which Xlib's default handler answers by ending the process. */
+    static void ignoreXErrors()
+    {
+        using ErrorHandler = int (*) (void*, void*);
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
+            if (auto* setHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (dlsym (x11, "XSetErrorHandler")))
+                setHandler ([] (void*, void*) { return 0; });
     }
 
     /** Delivers every message posted so far. */
