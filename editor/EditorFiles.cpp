@@ -68,8 +68,16 @@ void LexameterEditor::allFilesClicked()
 
 void LexameterEditor::openFileChooser()
 {
+    // On Linux the desktop's dialogs (zenity, kdialog) offer files or folders, never both at
+    // once: JUCE's own browser takes both, several at a time.
+   #if JUCE_LINUX
+    constexpr bool useNativeDialog = false;
+   #else
+    constexpr bool useNativeDialog = true;
+   #endif
+
     fileChooser = std::make_unique<juce::FileChooser> ("Choose chapters to check", juce::File(),
-                                                       "*.wav;*.mp3;*.aif;*.aiff;*.flac");
+                                                       "*.wav;*.mp3;*.aif;*.aiff;*.flac", useNativeDialog);
 
     const auto chooserFlags = juce::FileBrowserComponent::openMode
                      | juce::FileBrowserComponent::canSelectFiles
