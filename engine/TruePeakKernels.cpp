@@ -326,7 +326,9 @@ bool canRun (VectorSet set) noexcept
             return LEXAMETER_TRUE_PEAK_X86 != 0;
         case VectorSet::avx:
            #if LEXAMETER_TRUE_PEAK_AVX
-            // true only when the system also saves the wide registers
+            // true only when the system also saves the wide registers; the processor is looked
+            // at first in case a detector is made before the runtime's own constructors ran
+            __builtin_cpu_init();
             return __builtin_cpu_supports ("avx");
            #else
             return false;
