@@ -27,14 +27,15 @@ namespace
         return id != chunkId ("COMM") && id != chunkId ("SSND") && id != chunkId ("FVER");
     }
 
-    std::vector<juce::int64> walkWav (juce::InputStream& in, juce::int64 size)
+    ChunkHidingInputStream::ChunkWalk walkWav (juce::InputStream& in, juce::int64 size)
     {
-        std::vector<juce::int64> hidden;
+        ChunkHidingInputStream::ChunkWalk walk;
+        auto& hidden = walk.hiddenIds;
         const auto first = in.readInt();
         const bool rf64 = first == chunkId ("RF64");
 
         if (! rf64 && first != chunkId ("RIFF"))
-            return hidden;
+            return walk;
 
         const auto riffLength = (juce::uint32) in.readInt();
         const auto riffStart = in.getPosition();
@@ -42,17 +43,17 @@ namespace
         juce::int64 rf64DataLength = 0;
 
         if (in.readInt() != chunkId ("WAVE"))
-            return hidden;
+            return walk;
 
         if (rf64)
         {
             if (in.readInt() != chunkId ("ds64"))
-                return hidden;
+                return walk;
 
             const auto length = (juce::uint32) in.readInt();
 
             if (length < 28)
-                return hidden;
+                return walk;
 
             const auto chunkEnd = in.getPosition() + (juce::int64) length + (length & 1);
 
@@ -68,6 +69,8 @@ namespace
             const auto id = in.readInt();
             const auto length = (juce::uint32) in.readInt();
             auto chunkEnd = position + 8 + (juce::int64) length + (length & 1);
+
+            walk.foundAudio = walk.foundAudio || id == chunkId ("data");
 
             if (id == chunkId ("data") && rf64)
             {
@@ -85,28 +88,30 @@ namespace
             in.setPosition (chunkEnd);
         }
 
-        return hidden;
+        return walk;
     }
 
-    std::vector<juce::int64> walkAiff (juce::InputStream& in, juce::int64 size)
+    ChunkHidingInputStream::ChunkWalk walkAiff (juce::InputStream& in, juce::int64 size)
     {
-        std::vector<juce::int64> hidden;
+        ChunkHidingInputStream::ChunkWalk walk;
+        auto& hidden = walk.hiddenIds;
 
         if (in.readInt() != chunkId ("FORM"))
-            return hidden;
+            return walk;
 
         const auto formLength = in.readIntBigEndian();
         const auto end = in.getPosition() + formLength;
         const auto type = in.readInt();
 
         if (type != chunkId ("AIFF") && type != chunkId ("AIFC"))
-            return hidden;
+            return walk;
 
         for (auto position = in.getPosition(); position < end && position + 8 <= size; position = in.getPosition())
         {
             const auto id = in.readInt();
             const auto length = (juce::uint32) in.readIntBigEndian();
             const auto chunkEnd = position + 8 + (juce::int64) length;
+            walk.foundAudio = walk.foundAudio || id == chunkId ("SSND");
 
             if (hideInAiff (id))
                 hidden.push_back (position);
@@ -114,18 +119,18 @@ namespace
             in.setPosition (chunkEnd + (chunkEnd & 1));
         }
 
-        return hidden;
+        return walk;
     }
 }
 
 ChunkHidingInputStream::ChunkHidingInputStream (juce::InputStream* sourceStream, bool aiff)
     : source (sourceStream)
 {
-    hiddenIds = findChunksToHide (*source, aiff);
+    walk = walkChunks (*source, aiff);
     source->setPosition (0);
 }
 
-std::vector<juce::int64> ChunkHidingInputStream::findChunksToHide (juce::InputStream& file, bool aiff)
+ChunkHidingInputStream::ChunkWalk ChunkHidingInputStream::walkChunks (juce::InputStream& file, bool aiff)
 {
     const auto size = file.getTotalLength();
     file.setPosition (0);
@@ -143,8 +148,10 @@ int ChunkHidingInputStream::read (void* destBuffer, int maxBytesToRead)
     const int got = source->read (destBuffer, maxBytesToRead);
     auto* bytes = static_cast<char*> (destBuffer);
 
-    for (auto it = std::lower_bound (hiddenIds.begin(), hiddenIds.end(), start - (idBytes - 1));
-         it != hiddenIds.end() && *it < start + got; ++it)
+    const auto& hidden = walk.hiddenIds;
+
+    for (auto it = std::lower_bound (hidden.begin(), hidden.end(), start - (idBytes - 1));
+         it != hidden.end() && *it < start + got; ++it)
     {
         for (int i = 0; i < idBytes; ++i)
         {

@@ -24,12 +24,23 @@ public:
     bool setPosition (juce::int64 newPosition) override;
     int read (void* destBuffer, int maxBytesToRead) override;
 
-    /** Byte positions of the ids of the chunks to hide, in order, as the reader's walk finds them. */
-    static std::vector<juce::int64> findChunksToHide (juce::InputStream& file, bool aiff);
+    /** True when the reader's walk reaches the chunk that holds the audio. Without it the AIFF
+        reader reads from a position it never set. */
+    bool holdsAudioChunk() const noexcept { return walk.foundAudio; }
+
+    /** What the reader's walk over the file's chunks finds. */
+    struct ChunkWalk
+    {
+        std::vector<juce::int64> hiddenIds;   // byte positions of the ids to hide, in order
+        bool foundAudio = false;              // the "data" or "SSND" chunk was reached
+    };
+
+    /** Walks the chunks of the file as the reader will. */
+    static ChunkWalk walkChunks (juce::InputStream& file, bool aiff);
 
 private:
     std::unique_ptr<juce::InputStream> source;
-    std::vector<juce::int64> hiddenIds;
+    ChunkWalk walk;
 
     JUCE_DECLARE_NON_COPYABLE (ChunkHidingInputStream)
 };

@@ -60,7 +60,14 @@ namespace
             const bool aiff = dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr;
 
             if (wav || aiff)
-                input = new ChunkHidingInputStream (input, aiff);
+            {
+                auto hiding = std::make_unique<ChunkHidingInputStream> (input, aiff);
+
+                if (! hiding->holdsAudioChunk())
+                    return opened;
+
+                input = hiding.release();
+            }
 
             auto* watch = new WatchedInputStream (input);
             opened.reader.reset (format.createReaderFor (watch, true));

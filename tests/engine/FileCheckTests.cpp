@@ -658,6 +658,16 @@ TEST (FileCheck, BadInputIsUnreadable)
             files.push_back (wide);
         }
 
+    // An AIFF whose frames are announced but which has no sound chunk: the framework's reader
+    // would read from a position it never set.
+    {
+        juce::MemoryBlock noSound = pcmWithChannels (true, 2, 60000);
+        noSound.setSize (12 + 26);   // the FORM header and the COMM chunk
+        noSound.append (garbage.getData(), garbage.getSize());
+        files.push_back (folder.getFile ("no-sound-chunk.aiff"));
+        writeBytes (files.back(), noSound);
+    }
+
     auto directory = folder.getFile ("folder.wav");
     ASSERT_TRUE (directory.createDirectory());
     files.push_back (directory);
