@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -44,7 +45,32 @@ namespace
         std::unique_ptr<juce::AudioFormatReader> reader;
         WatchedInputStream* watch = nullptr;   // owned by the reader; null for the MP3 decoders
         bool uncompressed = false;             // the stream holds whole frames of a fixed size
+        juce::int64 maxFrames = std::numeric_limits<juce::int64>::max();   // the most the file's bytes can hold
     };
+
+    /** The most sample frames a FLAC stream of the given size can hold, from its stream information
+        at the start, or 0 when that information breaks the format's rules (block sizes of 16 to
+        65535 frames, 4 to 32 bits, a rate above 0). The framework's reader opens such a stream but
+        its decoder delivers nothing, which the reader fills with zeros for as long as the header
+        announces. No FLAC frame is shorter than 9 bytes or longer than the largest block. A stream
+        that starts with anything else (an ID3v2 tag) is left to the decoder. */
+    juce::int64 flacFramesAtMost (juce::InputStream& in)
+    {
+        const auto size = in.getTotalLength();
+        uint8_t b[42] = {};
+
+        if (in.read (b, (int) sizeof (b)) != (int) sizeof (b) || std::memcmp (b, "fLaC", 4) != 0)
+            return std::numeric_limits<juce::int64>::max();
+
+        const int minBlock = (b[8] << 8) | b[9], maxBlock = (b[10] << 8) | b[11];
+        const int rate = (b[18] << 12) | (b[19] << 4) | (b[20] >> 4);
+        const int bits = (((b[20] & 1) << 4) | (b[21] >> 4)) + 1;
+
+        if ((b[4] & 0x7f) != 0 || minBlock < 16 || maxBlock < minBlock || rate <= 0 || bits < 4)
+            return 0;
+
+        return (size / 9 + 1) * maxBlock;
+    }
 
     /** The framework's readers ask for a few kilobytes at a time, so their stream is buffered to
         spare most of the system calls; the WAV and AIFF readers see no chunk they do not need for
@@ -58,6 +84,17 @@ namespace
             juce::InputStream* input = new juce::BufferedInputStream (stream.release(), streamBufferBytes, true);
             const bool wav = dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr;
             const bool aiff = dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr;
+
+            if (dynamic_cast<juce::FlacAudioFormat*> (&format) != nullptr)
+            {
+                opened.maxFrames = flacFramesAtMost (*input);
+
+                if (opened.maxFrames == 0 || ! input->setPosition (0))
+                {
+                    delete input;
+                    return opened;
+                }
+            }
 
             if (wav || aiff)
             {
@@ -284,7 +321,7 @@ FileResult checkFile (const juce::File& file, std::function<bool (float)> progre
     if (estimateSeconds > 0.0)
         length = juce::jmin (length, (juce::int64) std::llround (estimateSeconds * reader->sampleRate));
 
-    length = juce::jmin (length, (juce::int64) std::llround (maxSeconds * reader->sampleRate));
+    length = juce::jmin (length, opened.maxFrames, (juce::int64) std::llround (maxSeconds * reader->sampleRate));
 
     // Frames that a block lacked: zeros when more audio follows them, the end of the audio otherwise.
     int missingFrames = 0;
@@ -322,6 +359,11 @@ FileResult checkFile (const juce::File& file, std::function<bool (float)> progre
 
         analyser->process (left, right, delivered, channels);
         missingFrames = n - delivered;
+
+        // A decoder that has reached the end of its data has nothing true to give after a short
+        // block: whatever it delivers later comes from seeking back into what it decoded before.
+        if (missingFrames > 0 && ! opened.uncompressed && opened.watch != nullptr && opened.watch->hasRunDry())
+            break;
 
         if (progress != nullptr && ! progress ((float) ((double) (position + n) / (double) length)))
             return {};

@@ -658,6 +658,28 @@ TEST (FileCheck, BadInputIsUnreadable)
             files.push_back (wide);
         }
 
+    // FLAC stream information that breaks the format's rules: the decoder delivers nothing, which
+    // the framework's reader would fill with zeros for the whole announced length.
+    for (const bool oneBit : { false, true })
+    {
+        juce::MemoryBlock flac;
+        ASSERT_TRUE (folder.getFile ("full.flac").loadFileAsData (flac));
+        auto* info = static_cast<uint8_t*> (flac.getData()) + 8;   // after "fLaC" and the block header
+
+        if (oneBit)
+        {
+            info[12] &= 0xfe;   // bits per sample less one: the low bit of byte 12 and the top of byte 13
+            info[13] &= 0x0f;
+        }
+        else
+        {
+            info[2] = info[3] = 0;   // largest block of no frames
+        }
+
+        files.push_back (folder.getFile (oneBit ? "one-bit.flac" : "no-largest-block.flac"));
+        writeBytes (files.back(), flac);
+    }
+
     // An AIFF whose frames are announced but which has no sound chunk: the framework's reader
     // would read from a position it never set.
     {

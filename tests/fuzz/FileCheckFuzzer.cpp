@@ -44,7 +44,8 @@ namespace
         return r.error.isEmpty() && r.history != nullptr && r.info.sampleRate > 0.0f
             && (r.info.channels == 1 || r.info.channels == 2) && m.kind == Lexameter::Measurement::exported
             && m.finished && std::isfinite (m.seconds) && m.seconds > 0.0f && m.seconds <= 24.0f * 3600.0f
-            && std::isfinite (m.rms) && std::isfinite (m.peak) && std::isfinite (m.truePeak);
+            // samples near the largest float may overflow a level to +inf dB, never to NaN
+            && ! std::isnan (m.rms) && ! std::isnan (m.peak) && ! std::isnan (m.truePeak);
     }
 
     /** Reads every frame the reader announces, a block at a time, as the check would. */
