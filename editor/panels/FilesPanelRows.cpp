@@ -80,7 +80,7 @@ void LexameterEditor::FilesPanel::Rows::paintRow (juce::Graphics& g, int i, floa
     using Check = Lexameter::Advice::Check;
 
     const auto& entry = owner->entries[(size_t) i];
-    const auto& advice = owner->advice[(size_t) i];
+    const auto& rowAdvice = owner->advice[(size_t) i];
     const auto y = (float) (i * rowHeight);
 
     if (i == owner->selectedIndex || i == hoveredRow)
@@ -90,7 +90,7 @@ void LexameterEditor::FilesPanel::Rows::paintRow (juce::Graphics& g, int i, floa
     }
 
     const auto columns = getColumns ({ 0.0f, y, width, (float) rowHeight });
-    const int failed = advice.countFailedChecks();
+    const int failed = rowAdvice.countFailedChecks();
 
     const juce::Rectangle<float> glyphArea (6.0f, y + 6.0f, 22.0f, 22.0f);
     if (entry.state == Entry::unreadable)
@@ -123,7 +123,7 @@ void LexameterEditor::FilesPanel::Rows::paintRow (juce::Graphics& g, int i, floa
         return;
     }
 
-    const auto& checks = advice.checks;
+    const auto& checks = rowAdvice.checks;
     const auto& m = entry.measurement;
     const auto colourFor = [] (bool red) { return red ? qnk::colours::red : qnk::colours::text; };
     const auto right = juce::Justification::centredRight;
