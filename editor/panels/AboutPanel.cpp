@@ -1,4 +1,5 @@
 #include "AboutPanel.h"
+#include "OverlayBox.h"
 
 #include "QnkColours.h"
 #include "QnkFonts.h"
@@ -66,15 +67,8 @@ int LexameterEditor::AboutPanel::getStepRowHeight (const juce::String& step)
 
 void LexameterEditor::AboutPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 153));
-
-    const float bx = ((float) getWidth() - cardWidth) / 2.0f;
-    const float by = ((float) getHeight() - cardHeight) / 2.0f;
-
-    g.setColour (qnk::colours::surface);
-    g.fillRoundedRectangle (bx, by, cardWidth, cardHeight, 8.0f);
-    g.setColour (qnk::colours::outline);
-    g.drawRoundedRectangle (bx + 0.5f, by + 0.5f, cardWidth - 1.0f, cardHeight - 1.0f, 8.0f, 1.0f);
+    const auto card = Lexameter::overlay::drawDimmedBackdropAndBox (g, getLocalBounds(), cardWidth, cardHeight);
+    const float bx = card.getX(), by = card.getY();
 
     const juce::Rectangle<float> titleRow (bx + 32.0f, by + 28.0f, 496.0f, 28.0f);
     const auto boldTitle = qnk::fonts::displayFont (20.0f, 1);
