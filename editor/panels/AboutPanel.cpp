@@ -70,15 +70,7 @@ void LexameterEditor::AboutPanel::paint (juce::Graphics& g)
     const auto card = Lexameter::overlay::drawDimmedBackdropAndBox (g, getLocalBounds(), cardWidth, cardHeight);
     const float bx = card.getX(), by = card.getY();
 
-    const juce::Rectangle<float> titleRow (bx + 32.0f, by + 28.0f, 496.0f, 28.0f);
-    const auto boldTitle = qnk::fonts::displayFont (20.0f, 1);
-    const float e = std::min (getTextWidth (boldTitle, "LEXA") + 10.0f, 496.0f);
-    g.setColour (qnk::colours::text);
-    g.setFont (boldTitle);
-    g.drawText ("LEXA", titleRow, juce::Justification::centredLeft, false);
-    g.setColour (qnk::colours::textDim);
-    g.setFont (qnk::fonts::displayFont (20.0f, 0));
-    g.drawText ("METER", titleRow.withTrimmedLeft (e), juce::Justification::centredLeft, false);
+    Lexameter::overlay::drawTitle (g, { bx + 32.0f, by + 28.0f, 496.0f, 28.0f }, 20.0f, "LEXA", "METER");
 
     juce::Rectangle<float> content (bx + 32.0f, by + 56.0f, 496.0f, 326.0f);
 

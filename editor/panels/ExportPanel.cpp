@@ -129,15 +129,7 @@ void LexameterEditor::ExportPanel::paint (juce::Graphics& g)
 
     const float x = x0 + 32.0f, y = y0 + 26.0f;
 
-    const auto titleFont = qnk::fonts::displayFont (18.0f, 1);
-    const float titleGap = std::min (contentWidth, getTextWidth (titleFont, "EXPORT") + 10.0f);
-    g.setColour (qnk::colours::text);
-    g.setFont (titleFont);
-    g.drawText ("EXPORT", juce::Rectangle<float> (x, y, contentWidth, 28.0f), juce::Justification::centredLeft, false);
-    g.setColour (qnk::colours::textDim);
-    g.setFont (qnk::fonts::displayFont (18.0f, 0));
-    g.drawText ("SETTINGS FOR ACX", juce::Rectangle<float> (x + titleGap, y, contentWidth - titleGap, 28.0f),
-                juce::Justification::centredLeft, false);
+    Lexameter::overlay::drawTitle (g, { x, y, contentWidth, 28.0f }, 18.0f, "EXPORT", "SETTINGS FOR ACX");
 
     g.setColour (Lexameter::colours::teal);
     g.setFont (uiFont (13.0f, tvk::fonts::semiBold));

@@ -229,15 +229,7 @@ void LexameterEditor::FilesPanel::paint (juce::Graphics& g)
 
     const float x0 = box.getX() + 28.0f, y0 = box.getY() + 24.0f;
 
-    const auto titleFont = qnk::fonts::displayFont (18.0f, 1);
-    const float titleGap = std::min (contentWidth, getTextWidth (titleFont, "ALL") + 10.0f);
-    g.setColour (qnk::colours::text);
-    g.setFont (titleFont);
-    g.drawText ("ALL", juce::Rectangle<float> (x0, y0, contentWidth, 30.0f), juce::Justification::centredLeft, false);
-    g.setColour (qnk::colours::textDim);
-    g.setFont (qnk::fonts::displayFont (18.0f, 0));
-    g.drawText ("FILES", juce::Rectangle<float> (x0 + titleGap, y0, contentWidth - titleGap, 30.0f),
-                juce::Justification::centredLeft, false);
+    Lexameter::overlay::drawTitle (g, { x0, y0, contentWidth, 30.0f }, 18.0f, "ALL", "FILES");
 
     g.setColour (qnk::colours::text);
     g.setFont (uiFont (13.0f, tvk::fonts::semiBold));
