@@ -3,6 +3,7 @@
 // unchanged inputs (two cached images and the overlay) and a repaint after the mouse moved.
 //
 //   taskset -c 0 ChapterMapBench [repetitions, default 300]
+#include "BenchTiming.h"
 #include "ChapterMap.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 #include <cstdlib>
 #include <functional>
 #include <vector>
-
-using Clock = std::chrono::steady_clock;
 
 namespace
 {
@@ -46,23 +45,7 @@ namespace
         return history;
     }
 
-    struct Figures { double best, median; };
-
-    /** Microseconds per call of f, best and median of the repetitions. */
-    Figures time (int repetitions, const std::function<void()>& prepare, const std::function<void()>& f)
-    {
-        std::vector<double> micros;
-        for (int i = 0; i < repetitions; ++i)
-        {
-            prepare();
-            const auto t0 = Clock::now();
-            f();
-            micros.push_back (std::chrono::duration<double, std::micro> (Clock::now() - t0).count());
-        }
-
-        std::sort (micros.begin(), micros.end());
-        return { micros.front(), micros[micros.size() / 2] };
-    }
+    using bench::Figures;
 
     void print (const char* what, Figures f, double targetMs)
     {
@@ -102,7 +85,7 @@ int main (int argc, char** argv)
         std::printf ("-- physical pixel scale %.1f\n", (double) scale);
 
         const auto nothing = [] {};
-        print ("level image built (fresh image, drawn)", time (repetitions, nothing, [&]
+        print ("level image built (fresh image, drawn)", bench::timeCalls (repetitions, nothing, [&]
         {
             juce::Image image (juce::Image::ARGB, target.getWidth(), target.getHeight(), true);
             juce::Graphics ig (image);
@@ -110,15 +93,15 @@ int main (int argc, char** argv)
             map.drawLevel (ig);
         }), 5.0);
 
-        print ("repaint that rebuilds the level image", time (repetitions, [&] { map.levelImage = {}; },
+        print ("repaint that rebuilds the level image", bench::timeCalls (repetitions, [&] { map.levelImage = {}; },
                                                                [&] { map.paint (g); }), 5.0);
 
         map.mouseExit (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0, 0, 0, 0,
                                          &map, &map, {}, {}, {}, 1, false));
-        print ("repaint, unchanged inputs", time (repetitions, nothing, [&] { map.paint (g); }), 1.0);
+        print ("repaint, unchanged inputs", bench::timeCalls (repetitions, nothing, [&] { map.paint (g); }), 1.0);
 
         int x = 20;
-        print ("repaint after a mouse move (hover readout)", time (repetitions, [&]
+        print ("repaint after a mouse move (hover readout)", bench::timeCalls (repetitions, [&]
         {
             x = 20 + (x + 37) % 860;
             const juce::Point<float> at ((float) x, 60.0f);

@@ -4,6 +4,7 @@
 // Run it on one core:
 //
 //   taskset -c 0 ./EditorBench [cache folder, default /tmp/lexameter-bench]
+#include "BenchTiming.h"
 #include "LexameterEditor.h"
 #include "LexameterProcessor.h"
 #include "LongSpeechFile.h"
@@ -16,31 +17,13 @@
 #include <unistd.h>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::medianMicroseconds;
+using bench::report;
 using Lexameter::FileBatch;
 
 namespace
 {
-    /** Median microseconds of runs calls of f. */
-    double medianMicroseconds (int runs, const std::function<void()>& f)
-    {
-        std::vector<double> times;
-        for (int i = 0; i < runs; ++i)
-        {
-            const auto start = Clock::now();
-            f();
-            times.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
-        }
-        std::sort (times.begin(), times.end());
-        return times[times.size() / 2];
-    }
-
-    void report (const char* what, double micros, double targetMicros)
-    {
-        std::printf ("%-52s %10.1f us  (target < %.0f us)  %s\n", what, micros, targetMicros,
-                     micros < targetMicros ? "ok" : "OVER");
-    }
-
     /** A checked hour-long chapter: every bin of the level map and every stored event in use. */
     FileBatch::Entry hourLongEntry()
     {

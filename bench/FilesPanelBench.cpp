@@ -4,6 +4,7 @@
 // Run it on one core:
 //
 //   taskset -c 0 ./FilesPanelBench
+#include "BenchTiming.h"
 #include "LexameterEditor.h"
 #include "panels/FilesPanel.h"
 
@@ -14,31 +15,13 @@
 #include <functional>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::medianMicroseconds;
+using bench::report;
 using Lexameter::FileBatch;
 
 namespace
 {
-    /** Median microseconds of runs calls of f. */
-    double medianMicroseconds (int runs, const std::function<void()>& f)
-    {
-        std::vector<double> times;
-        for (int i = 0; i < runs; ++i)
-        {
-            const auto start = Clock::now();
-            f();
-            times.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
-        }
-        std::sort (times.begin(), times.end());
-        return times[times.size() / 2];
-    }
-
-    void report (const char* what, double micros, double targetMicros)
-    {
-        std::printf ("%-52s %10.1f us  (target < %.0f us)  %s\n", what, micros, targetMicros,
-                     micros < targetMicros ? "ok" : "OVER");
-    }
-
     /** A checked chapter; every third one too loud with all its peak events stored, every
         fifth a WAV, every seventh mono at 48 kHz, so that every row has advice to build. */
     FileBatch::Entry checkedChapter (int i)

@@ -1,4 +1,5 @@
 #include "AboutPanel.h"
+#include "OverlayBox.h"
 
 #include "QnkColours.h"
 #include "QnkFonts.h"
@@ -66,25 +67,10 @@ int LexameterEditor::AboutPanel::getStepRowHeight (const juce::String& step)
 
 void LexameterEditor::AboutPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 153));
+    const auto card = Lexameter::overlay::drawDimmedBackdropAndBox (g, getLocalBounds(), cardWidth, cardHeight);
+    const float bx = card.getX(), by = card.getY();
 
-    const float bx = ((float) getWidth() - cardWidth) / 2.0f;
-    const float by = ((float) getHeight() - cardHeight) / 2.0f;
-
-    g.setColour (qnk::colours::surface);
-    g.fillRoundedRectangle (bx, by, cardWidth, cardHeight, 8.0f);
-    g.setColour (qnk::colours::outline);
-    g.drawRoundedRectangle (bx + 0.5f, by + 0.5f, cardWidth - 1.0f, cardHeight - 1.0f, 8.0f, 1.0f);
-
-    const juce::Rectangle<float> titleRow (bx + 32.0f, by + 28.0f, 496.0f, 28.0f);
-    const auto boldTitle = qnk::fonts::displayFont (20.0f, 1);
-    const float e = std::min (getTextWidth (boldTitle, "LEXA") + 10.0f, 496.0f);
-    g.setColour (qnk::colours::text);
-    g.setFont (boldTitle);
-    g.drawText ("LEXA", titleRow, juce::Justification::centredLeft, false);
-    g.setColour (qnk::colours::textDim);
-    g.setFont (qnk::fonts::displayFont (20.0f, 0));
-    g.drawText ("METER", titleRow.withTrimmedLeft (e), juce::Justification::centredLeft, false);
+    Lexameter::overlay::drawTitle (g, { bx + 32.0f, by + 28.0f, 496.0f, 28.0f }, 20.0f, "LEXA", "METER");
 
     juce::Rectangle<float> content (bx + 32.0f, by + 56.0f, 496.0f, 326.0f);
 

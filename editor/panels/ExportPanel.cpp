@@ -1,4 +1,5 @@
 #include "ExportPanel.h"
+#include "OverlayBox.h"
 
 #include "QnkColours.h"
 #include "QnkFonts.h"
@@ -123,27 +124,12 @@ juce::String LexameterEditor::ExportPanel::getFooter() const
 
 void LexameterEditor::ExportPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x99));
-
-    const float x0 = ((float) getWidth() - boxWidth) * 0.5f;
-    const float y0 = ((float) getHeight() - boxHeight) * 0.5f;
-
-    g.setColour (qnk::colours::surface);
-    g.fillRoundedRectangle (x0, y0, boxWidth, boxHeight, 8.0f);
-    g.setColour (qnk::colours::outline);
-    g.drawRoundedRectangle (x0 + 0.5f, y0 + 0.5f, boxWidth - 1.0f, boxHeight - 1.0f, 8.0f, 1.0f);
+    const auto box = Lexameter::overlay::drawDimmedBackdropAndBox (g, getLocalBounds(), boxWidth, boxHeight);
+    const float x0 = box.getX(), y0 = box.getY();
 
     const float x = x0 + 32.0f, y = y0 + 26.0f;
 
-    const auto titleFont = qnk::fonts::displayFont (18.0f, 1);
-    const float titleGap = std::min (contentWidth, getTextWidth (titleFont, "EXPORT") + 10.0f);
-    g.setColour (qnk::colours::text);
-    g.setFont (titleFont);
-    g.drawText ("EXPORT", juce::Rectangle<float> (x, y, contentWidth, 28.0f), juce::Justification::centredLeft, false);
-    g.setColour (qnk::colours::textDim);
-    g.setFont (qnk::fonts::displayFont (18.0f, 0));
-    g.drawText ("SETTINGS FOR ACX", juce::Rectangle<float> (x + titleGap, y, contentWidth - titleGap, 28.0f),
-                juce::Justification::centredLeft, false);
+    Lexameter::overlay::drawTitle (g, { x, y, contentWidth, 28.0f }, 18.0f, "EXPORT", "SETTINGS FOR ACX");
 
     g.setColour (Lexameter::colours::teal);
     g.setFont (uiFont (13.0f, tvk::fonts::semiBold));

@@ -1,4 +1,5 @@
 #include "FilesPanel.h"
+#include "OverlayBox.h"
 
 #include "QnkColours.h"
 #include "QnkFonts.h"
@@ -12,7 +13,6 @@ namespace
 {
 constexpr float boxWidth = 860.0f, boxHeight = 640.0f;
 constexpr float contentWidth = 804.0f;
-const juce::Colour backdrop = juce::Colours::black.withAlpha ((juce::uint8) 0x99);
 }
 
 LexameterEditor::FilesPanel::FilesPanel()
@@ -54,7 +54,7 @@ LexameterEditor::FilesPanel::~FilesPanel()
 
 juce::Rectangle<float> LexameterEditor::FilesPanel::getBox() const
 {
-    return { ((float) getWidth() - boxWidth) * 0.5f, ((float) getHeight() - boxHeight) * 0.5f, boxWidth, boxHeight };
+    return Lexameter::overlay::getCentredBox (getLocalBounds(), boxWidth, boxHeight);
 }
 
 void LexameterEditor::FilesPanel::resized()
@@ -225,25 +225,11 @@ juce::String LexameterEditor::FilesPanel::getFileName (const juce::String& path)
 
 void LexameterEditor::FilesPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (backdrop);
-
-    const auto box = getBox();
-    g.setColour (qnk::colours::surface);
-    g.fillRoundedRectangle (box, 8.0f);
-    g.setColour (qnk::colours::outline);
-    g.drawRoundedRectangle (box.getX() + 0.5f, box.getY() + 0.5f, boxWidth - 1.0f, boxHeight - 1.0f, 8.0f, 1.0f);
+    const auto box = Lexameter::overlay::drawDimmedBackdropAndBox (g, getLocalBounds(), boxWidth, boxHeight);
 
     const float x0 = box.getX() + 28.0f, y0 = box.getY() + 24.0f;
 
-    const auto titleFont = qnk::fonts::displayFont (18.0f, 1);
-    const float titleGap = std::min (contentWidth, getTextWidth (titleFont, "ALL") + 10.0f);
-    g.setColour (qnk::colours::text);
-    g.setFont (titleFont);
-    g.drawText ("ALL", juce::Rectangle<float> (x0, y0, contentWidth, 30.0f), juce::Justification::centredLeft, false);
-    g.setColour (qnk::colours::textDim);
-    g.setFont (qnk::fonts::displayFont (18.0f, 0));
-    g.drawText ("FILES", juce::Rectangle<float> (x0 + titleGap, y0, contentWidth - titleGap, 30.0f),
-                juce::Justification::centredLeft, false);
+    Lexameter::overlay::drawTitle (g, { x0, y0, contentWidth, 30.0f }, 18.0f, "ALL", "FILES");
 
     g.setColour (qnk::colours::text);
     g.setFont (uiFont (13.0f, tvk::fonts::semiBold));

@@ -5,6 +5,18 @@
 // The editor's side of its three overlays: each is made in front of everything at the editor's
 // size, and every close asked for from inside an overlay's own click is posted, never run there.
 
+namespace
+{
+/** Puts the new overlay in the editor's slot, in front of everything at the editor's full size (the old one goes). */
+template <typename Panel>
+void putInFront (juce::Component& editor, std::unique_ptr<Panel>& slot, std::unique_ptr<Panel> panel)
+{
+    slot = std::move (panel);
+    editor.addAndMakeVisible (*slot);
+    slot->setBounds (editor.getLocalBounds());
+}
+}
+
 void LexameterEditor::showAboutPanel (bool show)
 {
     if (! show)
@@ -20,9 +32,7 @@ void LexameterEditor::showAboutPanel (bool show)
         runAsync (editor, [] (LexameterEditor& e) { e.aboutPanel.reset(); });
     };
 
-    aboutPanel = std::move (panel);
-    addAndMakeVisible (*aboutPanel);
-    aboutPanel->setBounds (getLocalBounds());
+    putInFront (*this, aboutPanel, std::move (panel));
 }
 
 void LexameterEditor::showExportPanel (bool show)
@@ -47,9 +57,7 @@ void LexameterEditor::showExportPanel (bool show)
         runAsync (editor, [] (LexameterEditor& e) { e.exportPanel.reset(); });
     };
 
-    exportPanel = std::move (panel);
-    addAndMakeVisible (*exportPanel);
-    exportPanel->setBounds (getLocalBounds());
+    putInFront (*this, exportPanel, std::move (panel));
 }
 
 void LexameterEditor::showFilesPanel (bool show)
@@ -88,8 +96,6 @@ void LexameterEditor::showFilesPanel (bool show)
     // Not posted: with the overlay open this opens the chooser and leaves the overlay in place.
     panel->onAddFiles = [this] { allFilesClicked(); };
 
-    filesPanel = std::move (panel);
-    addAndMakeVisible (*filesPanel);
-    filesPanel->setBounds (getLocalBounds());
+    putInFront (*this, filesPanel, std::move (panel));
     filesPanel->setEntries (entries, selectedFile);
 }

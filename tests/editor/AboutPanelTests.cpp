@@ -116,13 +116,7 @@ TEST_F (AboutPanelTest, AnyClickClosesAfterTheClickAndNeverAfterTheEditor)
         EXPECT_EQ (host.panel, nullptr);
     }
 
-    auto gone = std::make_unique<OverlayHost<AboutPanel>>();
-    gone->panel->onClose = gone->postedClose();
-    gone->panel->mouseUp (mouseAt (*gone->panel, { 1.0f, 1.0f }));
-    gone.reset();
-    const int deliveredBefore = deliveredCalls();
-    dispatchPendingMessages();
-    EXPECT_EQ (deliveredCalls() - deliveredBefore, 1);
+    expectCloseQueuedAfterTheHostWentDoesNothing<AboutPanel>();
 
     // A callback that deletes the panel at once is not followed by any use of it.
     OverlayHost<AboutPanel> host;

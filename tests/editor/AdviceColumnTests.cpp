@@ -1,7 +1,5 @@
 #include "CardPainting.h"
 
-#include "QnkColours.h"
-
 #include <functional>
 #include <limits>
 
@@ -9,12 +7,7 @@ namespace
 {
 
 using namespace Lexameter::test;
-using Lexameter::Advice;
-using Lexameter::Measurement;
-using View = LexameterEditor::View;
-namespace colours = qnk::colours;
 
-const juce::String dot { juce::CharPointer_UTF8 ("  \xc2\xb7  ") };
 const juce::String howToUse = "Put it last on your output and bounce a chapter (offline is fine). The result appears here "
                               "when it finishes. Or press play for a quick look.";
 const juce::String checkFiles = "Each file is checked like an export, plus what only a file can show: an MP3's bit rate, "

@@ -3,6 +3,7 @@
 #include "AdviceList.h"
 #include "LexameterEditor.h"
 #include "LexameterProcessor.h"
+#include "QnkColours.h"
 
 #include "../lookandfeel/RecordingRenderer.h"
 
@@ -14,6 +15,15 @@
 
 namespace Lexameter::test
 {
+
+// The names every card test uses.
+using Lexameter::Advice;
+using Lexameter::Measurement;
+using View = LexameterEditor::View;
+namespace colours = qnk::colours;
+
+/** The separator between the parts of a line: a middle dot with two spaces either side. */
+inline const juce::String dot { juce::CharPointer_UTF8 ("  \xc2\xb7  ") };
 
 /** A processor with its editor, the editor's areas set to their places in the 950 x 800 window. */
 class EditorPaintTest : public ::testing::Test

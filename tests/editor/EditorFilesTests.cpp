@@ -269,11 +269,7 @@ TEST (EditorFiles, OverlaysCloseOnlyThroughPostedCalls)
     e.showFilesPanel (true);
     e.filesPanel->onClear();
     EXPECT_EQ (e.entries.size(), 3u);
-    EditorHarness::deliverMessages();
-    EXPECT_EQ (e.filesPanel, nullptr);
-    EXPECT_TRUE (e.filesMode);
-    EXPECT_TRUE (e.entries.empty());
-    EXPECT_TRUE (h.processor->fileBatch.getSnapshot().empty());
+    h.expectClearedFromTheFilesOverlay();
 }
 
 TEST (EditorFiles, TheOverlaysAddFilesWithFilesListedOpensTheChooserAndKeepsTheOverlay)

@@ -119,6 +119,17 @@ public:
         while (juce::dispatchNextMessageOnSystemQueue (true)) {}
     }
 
+    /** Delivers a Clear posted from the Files overlay and checks what it did: the overlay closed,
+        the window in files mode, no files left in the editor or in the batch. */
+    void expectClearedFromTheFilesOverlay()
+    {
+        deliverMessages();
+        EXPECT_EQ (editor->filesPanel, nullptr);
+        EXPECT_TRUE (editor->filesMode);
+        EXPECT_TRUE (editor->entries.empty());
+        EXPECT_TRUE (processor->fileBatch.getSnapshot().empty());
+    }
+
     /** Waits (at most timeoutMs) until every file of the batch is done or unreadable. */
     bool waitForBatch (int timeoutMs = 20000)
     {

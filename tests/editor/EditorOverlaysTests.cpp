@@ -121,11 +121,7 @@ TEST (EditorOverlays, FilesOverlayOpensARowAfterTheClickAndClearsThroughTheEdito
     e.showFilesPanel (true);
     e.selectTab (LexameterEditor::lastExport);
     e.filesPanel->clearButton.triggerClick();
-    EditorHarness::deliverMessages();
-    EXPECT_EQ (e.filesPanel, nullptr);
-    EXPECT_TRUE (e.filesMode);
-    EXPECT_TRUE (e.entries.empty());
-    EXPECT_TRUE (h.processor->fileBatch.getSnapshot().empty());
+    h.expectClearedFromTheFilesOverlay();
 }
 
 TEST (EditorOverlays, ClosesQueuedWhenTheEditorGoesDoNothing)

@@ -224,13 +224,7 @@ TEST_F (ExportPanelTest, AnyClickAsksToCloseAndAPostedCloseIsSafe)
     EXPECT_EQ (host.closes, 1);     // the second close finds the panel gone
 
     // A close still queued when the editor goes does nothing.
-    auto gone = std::make_unique<OverlayHost<ExportPanel>>();
-    gone->panel->onClose = gone->postedClose();
-    gone->panel->mouseUp (mouseAt (*gone->panel, { 1.0f, 1.0f }));
-    gone.reset();
-    const int deliveredBefore = deliveredCalls();
-    dispatchPendingMessages();
-    EXPECT_EQ (deliveredCalls() - deliveredBefore, 1);
+    expectCloseQueuedAfterTheHostWentDoesNothing<ExportPanel>();
 
     // Without a callback a click does nothing.
     ExportPanel bare;

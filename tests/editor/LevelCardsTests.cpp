@@ -1,20 +1,13 @@
 #include "CardPainting.h"
 
-#include "QnkColours.h"
-
 #include <limits>
 
 namespace
 {
 
 using namespace Lexameter::test;
-using Lexameter::Advice;
-using Lexameter::Measurement;
-using View = LexameterEditor::View;
-namespace colours = qnk::colours;
 
 const juce::String minus { juce::CharPointer_UTF8 ("\xe2\x88\x92") };
-const juce::String dot { juce::CharPointer_UTF8 ("  \xc2\xb7  ") };
 const juce::Colour darkGreen { 0xff3a8f63 }, unlitInBand { 0xff1f3a2a }, unlitOutside { 0xff26282e };
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
@@ -82,6 +75,18 @@ protected:
         }
     }
 
+    /** The cards show no value: three faint dashes, no badge, no unit, no true peak, every bar unlit. */
+    void expectNoValues()
+    {
+        EXPECT_EQ (textColours (canvas->renderer, valueFont(), "--.-"), std::vector<juce::Colour> (3, colours::textFaint));
+        EXPECT_EQ (countBadges(), 0);
+        EXPECT_EQ (countText (unitFont(), "dB"), 0);
+        EXPECT_EQ (countText (smallFont(), "True peak"), 0);
+        expectBarUnlit (0, LexameterEditor::averageLevelScale);
+        expectBarUnlit (1, LexameterEditor::peakScale);
+        expectBarUnlit (2, LexameterEditor::noiseFloorScale);
+    }
+
     std::unique_ptr<Canvas> canvas;
 };
 
@@ -97,14 +102,7 @@ TEST_F (LevelCardsTest, NoResultShowsChipsDashesLimitsAndUnlitBarsWithoutBadges)
         EXPECT_EQ (textColours (c.renderer, smallFont(), limitLine (card)), std::vector<juce::Colour> { colours::textDim });
     }
 
-    EXPECT_EQ (textColours (c.renderer, valueFont(), "--.-"), std::vector<juce::Colour> (3, colours::textFaint));
-    EXPECT_EQ (countBadges(), 0);
-    EXPECT_EQ (countText (unitFont(), "dB"), 0);
-    EXPECT_EQ (countText (smallFont(), "True peak"), 0);
-
-    expectBarUnlit (0, LexameterEditor::averageLevelScale);
-    expectBarUnlit (1, LexameterEditor::peakScale);
-    expectBarUnlit (2, LexameterEditor::noiseFloorScale);
+    expectNoValues();
 
     // The band marks: 2 px high, 5 px to 3 px over the bar, from the band's low edge to its high edge.
     const LexameterEditor::LevelScale* scales[] = { &LexameterEditor::averageLevelScale, &LexameterEditor::peakScale,
@@ -210,15 +208,9 @@ TEST_F (LevelCardsTest, SilentFileShowsNoValuesNoBadgesAndUnlitBars)
     view.current.measurement.peak = -100.0f;
     view.current.measurement.noise = -100.0f;
     view.filesMode = true;
-    auto& c = paint (view);
+    paint (view);
 
-    EXPECT_EQ (textColours (c.renderer, valueFont(), "--.-"), std::vector<juce::Colour> (3, colours::textFaint));
-    EXPECT_EQ (countBadges(), 0);
-    EXPECT_EQ (countText (unitFont(), "dB"), 0);
-    EXPECT_EQ (countText (smallFont(), "True peak"), 0);
-    expectBarUnlit (0, LexameterEditor::averageLevelScale);
-    expectBarUnlit (1, LexameterEditor::peakScale);
-    expectBarUnlit (2, LexameterEditor::noiseFloorScale);
+    expectNoValues();
 }
 
 TEST_F (LevelCardsTest, GatedNoiseSaysSeeBelowAndLeavesTheOtherCardsAlone)

@@ -122,6 +122,20 @@ inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> 
              juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false };
 }
 
+/** Clicks an overlay whose close is posted, then deletes its host before the close is delivered:
+    the posted call still runs, once, and finds nothing to close. */
+template <typename Panel>
+void expectCloseQueuedAfterTheHostWentDoesNothing()
+{
+    auto gone = std::make_unique<OverlayHost<Panel>>();
+    gone->panel->onClose = gone->postedClose();
+    gone->panel->mouseUp (mouseAt (*gone->panel, { 1.0f, 1.0f }));
+    gone.reset();
+    const int deliveredBefore = deliveredCalls();
+    dispatchPendingMessages();
+    EXPECT_EQ (deliveredCalls() - deliveredBefore, 1);
+}
+
 /** A chapter measured as passing every check at 44.1 kHz. */
 inline Measurement passingMeasurement (int channels = 2)
 {

@@ -1,7 +1,5 @@
 #include "CardPainting.h"
 
-#include "QnkColours.h"
-
 #include <functional>
 #include <limits>
 
@@ -9,10 +7,6 @@ namespace
 {
 
 using namespace Lexameter::test;
-using Lexameter::Advice;
-using Lexameter::Measurement;
-using View = LexameterEditor::View;
-namespace colours = qnk::colours;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();

@@ -66,11 +66,8 @@ namespace
     };
 }
 
-namespace
-{
-    bool writeSpeechWav (const juce::File& file, double seconds, double sampleRate, int channels,
-                         double rmsDb, double peakDb, double roomToneDb, uint32_t seed,
-                         double silenceEverySeconds, double silenceSeconds)
+bool writeWavInBlocks (const juce::File& file, double seconds, double sampleRate, int channels,
+                       const std::function<void (juce::AudioBuffer<float>&, int64_t, int)>& fillBlock)
 {
     const auto partial = file.getSiblingFile (file.getFileName() + ".partial");
     partial.deleteFile();
@@ -89,12 +86,34 @@ namespace
 
         constexpr int blockFrames = 65536;
         juce::AudioBuffer<float> buffer (channels, blockFrames);
-        SpeechLikeGenerator generator (sampleRate, rmsDb, peakDb, roomToneDb, seed);
+        buffer.clear();
 
         const auto total = (int64_t) std::llround (seconds * sampleRate);
         for (int64_t written = 0; written < total;)
         {
             const int n = (int) std::min<int64_t> (blockFrames, total - written);
+            fillBlock (buffer, written, n);
+
+            if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
+                return false;
+            written += n;
+        }
+    }
+
+    return partial.moveFileTo (file);
+}
+
+namespace
+{
+    bool writeSpeechWav (const juce::File& file, double seconds, double sampleRate, int channels,
+                         double rmsDb, double peakDb, double roomToneDb, uint32_t seed,
+                         double silenceEverySeconds, double silenceSeconds)
+    {
+        SpeechLikeGenerator generator (sampleRate, rmsDb, peakDb, roomToneDb, seed);
+
+        return writeWavInBlocks (file, seconds, sampleRate, channels,
+                                 [&] (juce::AudioBuffer<float>& buffer, int64_t written, int n)
+        {
             generator.fill (buffer.getArrayOfWritePointers(), channels, n);
 
             if (silenceEverySeconds > 0.0)
@@ -106,15 +125,8 @@ namespace
                         for (int ch = 0; ch < channels; ++ch)
                             buffer.setSample (ch, i, 0.0f);
             }
-
-            if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
-                return false;
-            written += n;
-        }
+        });
     }
-
-    return partial.moveFileTo (file);
-}
 }
 
 bool writeLongSpeechLikeWav (const juce::File& file, double seconds, double sampleRate, int channels,

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace Lexameter::test
 {
@@ -14,6 +15,12 @@ namespace Lexameter::test
 bool writeLongSpeechLikeWav (const juce::File& file, double seconds, double sampleRate = 44100.0,
                              int channels = 2, double rmsDb = -20.0, double peakDb = -3.0,
                              double roomToneDb = -65.0, uint32_t seed = 7);
+
+/** Writes a 16-bit WAV of this length block by block under a temporary name, renamed when complete,
+    so that an interrupted run leaves no truncated file; fillBlock (buffer, firstFrame, frames) fills
+    the first frames of each block (the buffer starts cleared). Returns false when it could not be written. */
+bool writeWavInBlocks (const juce::File& file, double seconds, double sampleRate, int channels,
+                       const std::function<void (juce::AudioBuffer<float>&, int64_t, int)>& fillBlock);
 
 /** True when the file is already a WAV of this length, rate and channel count; for benchmark caches. */
 bool isWavOfShape (const juce::File& file, double seconds, double sampleRate, int channels);
