@@ -88,12 +88,25 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
     }
 
-    const auto result = Lexameter::checkFile (file, [] (float fraction) { return fraction >= 0.0f && fraction <= 1.0f; });
+    // A few bytes of FLAC can announce hours of constant samples, which is valid but takes minutes
+    // under the sanitizers: a check is stopped after its first blocks, and then only the MP3 rule
+    // below is judged.
+    constexpr int maxBlocks = 4;
+    int blocks = 0;
+    const auto result = Lexameter::checkFile (file, [&blocks] (float fraction)
+    {
+        if (! (fraction >= 0.0f && fraction <= 1.0f))
+            __builtin_trap();
 
-    if (! (isUnreadableResult (result) || isMeasuredResult (result)))
+        return ++blocks < maxBlocks;
+    });
+
+    const bool stopped = blocks >= maxBlocks;
+
+    if (! stopped && ! (isUnreadableResult (result) || isMeasuredResult (result)))
         __builtin_trap();
 
-    if (mp3 && ! mp3Audio && ! isUnreadableResult (result))
+    if (mp3 && ! mp3Audio && (stopped || ! isUnreadableResult (result)))
         __builtin_trap();
 
     return 0;
