@@ -1,6 +1,8 @@
 #include "TvkSettings.h"
 
 #include <cstdlib>
+#include <iostream>
+#include <sys/stat.h>
 
 namespace tvk::settings
 {
@@ -41,9 +43,34 @@ juce::File getSettingsFile()
    #endif
 }
 
+bool isReadable (const juce::File& file)
+{
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return true; // nothing there yet: the object starts empty and writes it when asked
+
+    // Reading anything but a plain file could block (a FIFO), and the framework's reading time
+    // grows with the square of the number of entries.
+    return S_ISREG (info.st_mode) && info.st_size <= maxFileBytes;
+}
+
 juce::PropertiesFile* createPropertiesFile()
 {
-    return new juce::PropertiesFile (getSettingsFile(), getOptions());
+    const auto file = getSettingsFile();
+
+    if (isReadable (file))
+        return new juce::PropertiesFile (file, getOptions());
+
+    std::cerr << "Settings: not reading \"" << file.getFullPathName() << "\" (" << file.getSize()
+              << " bytes, or not a plain file): preferences keep their defaults for this session"
+                 " and the file is left untouched" << std::endl;
+
+    // No file and no saving: preferences still change for the session, and a file that other
+    // products share is never overwritten.
+    auto options = getOptions();
+    options.doNotSave = true;
+    return new juce::PropertiesFile (juce::File(), options);
 }
 
 juce::PropertiesFile* getUserSettings()
@@ -70,7 +97,10 @@ void setBool (juce::PropertiesFile& file, const juce::String& scope, const juce:
         return;
 
     file.setValue (makeKey (scope, name), value);
-    file.getFile().getParentDirectory().createDirectory();
+
+    if (file.getFile() != juce::File())
+        file.getFile().getParentDirectory().createDirectory();
+
     file.saveIfNeeded();
 }
 

@@ -15,11 +15,20 @@ juce::PropertiesFile::Options getOptions();
 /** Where the settings file lives for the current user. */
 juce::File getSettingsFile();
 
+/** The largest settings file that is read, in bytes. */
+constexpr juce::int64 maxFileBytes = 256 * 1024;
+
+/** False when the file at this place is one not to read: larger than maxFileBytes, or not a
+    plain file. A missing file is readable (it reads as empty). */
+bool isReadable (const juce::File& file);
+
 /** The one shared settings file object of the process, made on first call and kept until the
     process ends. */
 juce::PropertiesFile* getUserSettings();
 
-/** A new settings file object reading the same file, owned by the caller. */
+/** A new settings file object reading the same file, owned by the caller. When the file is not
+    readable it is neither read nor ever written: the object starts empty, keeps its values in
+    memory only, and one line on standard error says so. */
 juce::PropertiesFile* createPropertiesFile();
 
 /** The key of a preference: name + "." + scope. */

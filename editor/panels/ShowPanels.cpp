@@ -87,8 +87,9 @@ void LexameterEditor::showFilesPanel (bool show)
     {
         runAsync (editor, [] (LexameterEditor& e)
         {
+            // The list is cleared even when a tab is shown; the tabs then show the Files view too.
             e.showFilesPanel (false);
-            e.filesMode = true;
+            e.selectFile (e.selectedFile);
             e.clearClicked();
         });
     };

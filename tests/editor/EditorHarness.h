@@ -120,12 +120,16 @@ public:
     }
 
     /** Delivers a Clear posted from the Files overlay and checks what it did: the overlay closed,
-        the window in files mode, no files left in the editor or in the batch. */
+        the window in files mode with only the Files segment lit, no files left in the editor or
+        in the batch. */
     void expectClearedFromTheFilesOverlay()
     {
         deliverMessages();
         EXPECT_EQ (editor->filesPanel, nullptr);
         EXPECT_TRUE (editor->filesMode);
+        EXPECT_TRUE (editor->filesButton.getToggleState());
+        EXPECT_FALSE (editor->lastExportButton.getToggleState());
+        EXPECT_FALSE (editor->playbackButton.getToggleState());
         EXPECT_TRUE (editor->entries.empty());
         EXPECT_TRUE (processor->fileBatch.getSnapshot().empty());
     }

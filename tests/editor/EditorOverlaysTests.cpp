@@ -124,6 +124,28 @@ TEST (EditorOverlays, FilesOverlayOpensARowAfterTheClickAndClearsThroughTheEdito
     h.expectClearedFromTheFilesOverlay();
 }
 
+TEST (EditorOverlays, ClearInTheFilesOverlayAfterAnExportSwitchedTheTabLightsFiles)
+{
+    EditorHarness h;
+    TempFolder tmp;
+    auto& e = h.open();
+    e.addFiles ({ tmp.file ("1.wav").getFullPathName() });
+    h.tick();
+    e.allFilesButton.onClick();
+    ASSERT_NE (e.filesPanel, nullptr);
+
+    // An export reaches half a second while the overlay is open: the editor switches under it.
+    h.setLive (EditorHarness::pass (Measurement::exported, 1, 0.6f), true);
+    h.tick();
+    ASSERT_FALSE (e.filesMode);
+    ASSERT_TRUE (e.lastExportButton.getToggleState());
+    ASSERT_NE (e.filesPanel, nullptr);
+
+    e.filesPanel->clearButton.triggerClick();
+    h.expectClearedFromTheFilesOverlay();
+    EXPECT_EQ (h.processor->liveResult.measurement.kind, Measurement::exported);   // only the list went
+}
+
 TEST (EditorOverlays, ClosesQueuedWhenTheEditorGoesDoNothing)
 {
     EditorHarness h;

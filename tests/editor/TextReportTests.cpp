@@ -9,6 +9,8 @@ namespace
 using namespace Lexameter;
 using namespace Lexameter::test;
 
+#define FFFD "\xef\xbf\xbd"
+
 const juce::Time fifthOfDecember (2026, 11, 5, 9, 30);
 const std::string heading = "Lexameter report, 5 Dec 2026\n";
 const std::string closing = "\nChecked against ACX's published audio requirements. ACX's reviewers also listen.\n";
@@ -144,6 +146,21 @@ TEST_F (TextReportTest, WholeReportForEachKindOfList)
           "  Fix: Wrong MP3 settings: 48 kHz\n"
           "\n"
           "c.mp3: still checking\n" },
+
+        { "control characters in names are shown as U+FFFD, each block keeping its lines",
+          { pendingEntry ("/book/new\nline.wav", Entry::unreadable),
+            pendingEntry ("/book/\x1b[31mred\x1b[0m\x01\x7f\t.wav", Entry::waiting),
+            doneEntry ("/book/cr\rchapter.mp3", gatedMeasurement(), makeInfo (1, 44100.0f)) },
+          "3 files: 1 pass, 0 to fix. Every file is mono, 44.1 kHz.\n"
+          "\n"
+          "new" FFFD "line.wav: couldn't read it\n"
+          "\n"
+          FFFD "[31mred" FFFD "[0m" FFFD FFFD FFFD ".wav: still checking\n"
+          "\n"
+          "cr" FFFD "chapter.mp3: PASS\n"
+          "  10:05, level " MINUS "20.0 dB, peak " MINUS "6.3 dB, noise silent\n"
+          "  MP3 " MIDDOT " 192 kbps CBR " MIDDOT " 44.1 kHz " MIDDOT " mono\n"
+          "  Advice: Dead silence between words: 3.0 s of the gaps\n" },
 
         { "gated noise floor, path without a folder",
           { doneEntry ("quiet.mp3", gatedMeasurement(), makeInfo (1, 44100.0f)) },

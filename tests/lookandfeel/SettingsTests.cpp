@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 namespace
 {
@@ -180,6 +181,76 @@ TEST_F (SettingsTest, UnreadableFileBehavesAsEmpty)
     auto file = makeFile();
     EXPECT_TRUE (tvk::settings::getBool (*file, "Lexameter", "showR88", true));
     EXPECT_FALSE (tvk::settings::getBool (*file, "Lexameter", "showR88", false));
+}
+
+/** A settings file of exactly the given size that stores the preference as on: the preference,
+    then short entries or a comment, padded with blanks. */
+juce::MemoryBlock settingsOfSize (size_t bytes, bool manyEntries)
+{
+    juce::MemoryOutputStream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+        << "  <VALUE name=\"showR88.Lexameter\" val=\"1\"/>\n";
+
+    const juce::String closing ("</PROPERTIES>\n");
+    for (int i = 0; manyEntries && out.getDataSize() + 64 + closing.length() < bytes; ++i)
+        out << "  <VALUE name=\"k" << i << "\" val=\"1\"/>\n";
+
+    out << "<!--";
+    while (out.getDataSize() + 3 + closing.length() < bytes)
+        out << " ";
+    out << "-->" << closing;
+    return out.getMemoryBlock();
+}
+
+TEST_F (SettingsTest, AFileOverTheBoundIsNeitherReadNorWritten)
+{
+    const struct { const char* name; size_t bytes; bool manyEntries; bool read; } cases[] = {
+        { "at the bound", (size_t) tvk::settings::maxFileBytes, false, true },
+        { "one byte over", (size_t) tvk::settings::maxFileBytes + 1, false, false },
+        { "50 MB of entries", 50'000'000, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto bytes = settingsOfSize (c.bytes, c.manyEntries);
+        ASSERT_EQ (bytes.getSize(), c.bytes);
+        expectedFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (expectedFile().replaceWithData (bytes.getData(), bytes.getSize()));
+        EXPECT_EQ (tvk::settings::isReadable (expectedFile()), c.read);
+
+        auto file = makeFile();
+        EXPECT_EQ (tvk::settings::getBool (*file, "Lexameter", "showR88", false), c.read);
+
+        if (c.read)
+            continue;
+
+        // The preference still changes for the session; the shared file keeps every byte.
+        tvk::settings::setBool (*file, "Lexameter", "showR88", true);
+        EXPECT_TRUE (tvk::settings::getBool (*file, "Lexameter", "showR88", false));
+        file->saveIfNeeded();
+        file.reset();
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (expectedFile().loadFileAsData (after));
+        EXPECT_TRUE (after == bytes);
+    }
+}
+
+TEST_F (SettingsTest, AFifoInThePlaceOfTheFileIsNotOpened)
+{
+    expectedFile().getParentDirectory().createDirectory();
+    ASSERT_EQ (::mkfifo (expectedFile().getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_FALSE (tvk::settings::isReadable (expectedFile()));
+
+    // Opening a FIFO for reading would wait for a writer: reaching the next line is the check.
+    auto file = makeFile();
+    EXPECT_TRUE (tvk::settings::getBool (*file, "Lexameter", "showR88", true));
+    tvk::settings::setBool (*file, "Lexameter", "showR88", false);
+    EXPECT_FALSE (tvk::settings::getBool (*file, "Lexameter", "showR88", true));
+    struct stat info {};
+    ASSERT_EQ (::stat (expectedFile().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
 }
 
 TEST_F (SettingsTest, SharedFileIsOneObjectUsedByTheScopedFunctions)
