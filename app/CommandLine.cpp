@@ -26,23 +26,6 @@ juce::StringArray readArguments (int argc, const char* const* argv, juce::String
     return arguments;
 }
 
-juce::String describeBytes (const char* data, size_t size)
-{
-    juce::String text;
-
-    for (size_t i = 0; i < size; ++i)
-    {
-        const auto byte = (unsigned char) data[i];
-
-        if (byte >= 0x20 && byte < 0x7f && byte != '\\' && byte != '"')
-            text << (char) byte;
-        else
-            text << "\\x" << juce::String::toHexString ((int) byte).paddedLeft ('0', 2);
-    }
-
-    return text;
-}
-
 juce::StringArray getPathsFromArguments (const juce::StringArray& arguments)
 {
     juce::StringArray paths;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFileSearch.h"
+#include "StrictUtf8.h"
 
 #include <juce_core/juce_core.h>
 
@@ -11,9 +12,6 @@ namespace Lexameter
     taken whole. Those that are strict UTF-8 come back in order; each one that is not cannot be
     held as text, so it is left out and described, bytes escaped, in notUtf8. */
 juce::StringArray readArguments (int argc, const char* const* argv, juce::StringArray& notUtf8);
-
-/** The bytes as printable ASCII: other bytes, backslash and double quote written as \xNN. */
-juce::String describeBytes (const char* data, size_t size);
 
 /** The arguments that name something to open, in order: absolute paths (beginning with a slash)
     where something exists. */

@@ -1,6 +1,7 @@
 #include "StrictUtf8.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Lexameter
 {
@@ -44,6 +45,33 @@ bool isStrictUtf8 (const char* data, size_t size) noexcept
     }
 
     return true;
+}
+
+// Built in a std::string: a juce::String grows by a few bytes per append, which is quadratic
+// in the length of a long argument (up to 128 KiB).
+juce::String describeBytes (const char* data, size_t size)
+{
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve (size);
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto byte = (unsigned char) data[i];
+
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\' && byte != '"')
+        {
+            text += (char) byte;
+        }
+        else
+        {
+            text += "\\x";
+            text += hexDigits[byte >> 4];
+            text += hexDigits[byte & 15];
+        }
+    }
+
+    return juce::String (text);
 }
 
 } // namespace Lexameter
