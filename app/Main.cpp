@@ -3,6 +3,7 @@
 #include "InstanceHandOver.h"
 #include "LexameterEditor.h"
 #include "LexameterProcessor.h"
+#include "WindowDestroyWatcher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,9 +33,9 @@ public:
             centreWithSize (getWidth(), getHeight());
             setVisible (true);
 
-            // The editor steps through the files with the arrow keys.
-            if (auto* content = getContentComponent())
-                content->grabKeyboardFocus();
+            // Made last: the calls above may replace the native window.
+            if (auto* peer = getPeer())
+                destroyWatcher = std::make_unique<Lexameter::WindowDestroyWatcher> (*peer, [this] { closeButtonPressed(); });
         }
 
         /** The editor shown in the window. */
@@ -47,6 +48,18 @@ public:
         {
             juce::JUCEApplication::getInstance()->systemRequestedQuit();
         }
+
+    private:
+        // The editor steps through the files with the arrow keys. No component can take the focus
+        // before the window manager activates the window (as at launch); when the activation comes
+        // and none had it, JUCE gives the focus to the window itself, where keys go nowhere.
+        void focusGained (FocusChangeType) override
+        {
+            if (auto* content = getContentComponent(); content != nullptr && content->isShowing())
+                content->grabKeyboardFocus();
+        }
+
+        std::unique_ptr<Lexameter::WindowDestroyWatcher> destroyWatcher;
     };
 
     ~LexameterApp() override

@@ -2,6 +2,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -147,6 +150,162 @@ void clickInWindow (const std::string& windowId, int x, int y)
 std::string readClipboard()
 {
     return runCommand ("xclip -o -selection clipboard 2>/dev/null");
+}
+
+namespace
+{
+    /** Starts a program with this process's environment, its output thrown away; -1 when it fails. */
+    pid_t spawnQuietly (std::vector<std::string> args)
+    {
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init (&actions);
+        ::posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+
+        pid_t pid = -1;
+        const auto result = ::posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        ::posix_spawn_file_actions_destroy (&actions);
+        return result == 0 ? pid : -1;
+    }
+
+    /** Asks a child to end, and makes it end if it has not within two seconds. */
+    void endChild (pid_t pid)
+    {
+        if (pid <= 0)
+            return;
+
+        ::kill (pid, SIGTERM);
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            if (::waitpid (pid, nullptr, WNOHANG) == pid)
+                return;
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+        ::kill (pid, SIGKILL);
+        ::waitpid (pid, nullptr, 0);
+    }
+
+    bool hasEnded (pid_t pid)
+    {
+        return ::waitpid (pid, nullptr, WNOHANG) == pid;
+    }
+}
+
+Desktop::Desktop()
+{
+    if (const auto* display = std::getenv ("DISPLAY"))
+    {
+        hadDisplay = true;
+        previousDisplay = display;
+    }
+
+    if (! startServer())
+        return;
+
+    ::setenv ("DISPLAY", displayName.c_str(), 1);
+    windowManager = spawnQuietly ({ "openbox", "--sm-disable" });
+    ready = windowManager > 0 && waitForWindowManager (60000);
+}
+
+Desktop::~Desktop()
+{
+    endChild (windowManager);
+    endChild (server);
+
+    if (hadDisplay)
+        ::setenv ("DISPLAY", previousDisplay.c_str(), 1);
+    else
+        ::unsetenv ("DISPLAY");
+}
+
+bool Desktop::startServer()
+{
+    // The server picks a free display itself and writes its number to the pipe once it listens.
+    int fds[2];
+    if (::pipe2 (fds, O_CLOEXEC) != 0)
+        return false;
+
+    const int writeEnd = ::fcntl (fds[1], F_DUPFD, 10);   // the copy is inherited, unlike fds[1]
+    ::close (fds[1]);
+    if (writeEnd < 0)
+    {
+        ::close (fds[0]);
+        return false;
+    }
+
+    server = spawnQuietly ({ "Xvfb", "-displayfd", std::to_string (writeEnd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
+    ::close (writeEnd);
+
+    std::string number;
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (server > 0 && juce::Time::getMillisecondCounter() < deadline)
+    {
+        pollfd readable { fds[0], POLLIN, 0 };
+        if (::poll (&readable, 1, 100) <= 0)
+            continue;
+
+        char c = 0;
+        if (::read (fds[0], &c, 1) != 1 || c == '\n')
+            break;
+        number += c;
+    }
+    ::close (fds[0]);
+
+    if (number.empty() || number.find_first_not_of ("0123456789") != std::string::npos)
+        return false;
+
+    displayName = ":" + number;
+    return true;
+}
+
+bool Desktop::waitForWindowManager (int timeoutMs)
+{
+    // The window manager names its check window on the root window once it manages the screen.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (juce::Time::getMillisecondCounter() < deadline)
+    {
+        if (hasEnded (windowManager))
+        {
+            windowManager = -1;
+            return false;
+        }
+
+        if (runCommand ("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find ("window id #") != std::string::npos)
+            return true;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+    return false;
+}
+
+juce::Image captureWindow (const std::string& windowId, juce::Rectangle<int> area)
+{
+    const auto ppm = runCommand (std::string (LEXAMETER_TOOLS_DIR) + "/CaptureWindow " + windowId + " "
+                                 + std::to_string (area.getX()) + " " + std::to_string (area.getY()) + " "
+                                 + std::to_string (area.getWidth()) + " " + std::to_string (area.getHeight())
+                                 + " 2>/dev/null");
+
+    const auto header = "P6\n" + std::to_string (area.getWidth()) + " " + std::to_string (area.getHeight()) + "\n255\n";
+    const auto size = (size_t) area.getWidth() * (size_t) area.getHeight() * 3;
+    if (ppm.size() != header.size() + size || ppm.compare (0, header.size(), header) != 0)
+        return {};
+
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
+    const auto* rgb = reinterpret_cast<const juce::uint8*> (ppm.data() + header.size());
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x, rgb += 3)
+            image.setPixelAt (x, y, juce::Colour (rgb[0], rgb[1], rgb[2]));
+    return image;
+}
+
+void pressKey (const std::string& keyName)
+{
+    runCommand ("xdotool key " + keyName);
 }
 
 } // namespace Lexameter::test

@@ -52,4 +52,43 @@ void clickInWindow (const std::string& windowId, int x, int y);
 /** The text of the X clipboard selection. */
 std::string readClipboard();
 
+/** An X server of its own with a window manager (openbox) on it, as on a desktop. For the
+    object's lifetime this process's DISPLAY names it, so that the program, xdotool and xclip
+    use it (the program tests run one test per process). Make it before anything opens a
+    display, and end that before it. */
+class Desktop
+{
+public:
+    /** Starts the server on a free display and the window manager on it; waits up to a minute
+        until the window manager runs. */
+    Desktop();
+
+    /** Ends both and gives DISPLAY back its value. */
+    ~Desktop();
+
+    /** True once the server and the window manager both run. */
+    bool isReady() const { return ready; }
+
+    /** The display's name, ":N". */
+    const std::string& getDisplayName() const { return displayName; }
+
+private:
+    bool startServer();
+    bool waitForWindowManager (int timeoutMs);
+
+    pid_t server = -1, windowManager = -1;
+    std::string displayName, previousDisplay;
+    bool hadDisplay = false, ready = false;
+
+    Desktop (const Desktop&) = delete;
+    Desktop& operator= (const Desktop&) = delete;
+};
+
+/** What the window shows in area (window coordinates), as an RGB image; an invalid image when
+    the window cannot be read. */
+juce::Image captureWindow (const std::string& windowId, juce::Rectangle<int> area);
+
+/** Presses and releases a key, named as X names it ("Right"), in the window that has the focus. */
+void pressKey (const std::string& keyName);
+
 } // namespace Lexameter::test
