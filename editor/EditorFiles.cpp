@@ -1,8 +1,11 @@
 #include "LexameterEditor.h"
 
 #include "AudioFileSearch.h"
+#include "DroppedNames.h"
 #include "LexameterProcessor.h"
 #include "panels/FilesPanel.h"
+
+#include <iostream>
 
 void LexameterEditor::addFiles (const juce::StringArray& paths)
 {
@@ -23,37 +26,60 @@ void LexameterEditor::addFiles (const juce::StringArray& paths)
 
 bool LexameterEditor::isInterestedInFileDrag (const juce::StringArray& paths)
 {
-    for (const auto& path : paths)
-    {
-        const juce::File f (path);
+    // A name that cannot be opened but ends in an audio extension is taken, so that the drop can
+    // say why it was left out.
+    if (Lexameter::DroppedNames (paths).holdsSomethingToCheck())
+        return true;
 
-        if (f.isDirectory() || Lexameter::hasAudioExtension (f))
-            return true;
-    }
-
+    // Once refused, JUCE's peer would not ask again while the pointer stays over this component,
+    // in this drag or any later one.
+    fileDragWatch.dragRefused (paths);
     return false;
 }
 
-void LexameterEditor::fileDragEnter (const juce::StringArray&, int, int)
+void LexameterEditor::fileDragEnter (const juce::StringArray& paths, int, int)
 {
-    dragHover = true;
-    repaintArea (getLocalBounds());
+    fileDragWatch.dragSeen (paths);
+    showDragHover (true);
+}
+
+void LexameterEditor::fileDragMove (const juce::StringArray& paths, int, int)
+{
+    fileDragWatch.dragSeen (paths);
 }
 
 void LexameterEditor::fileDragExit (const juce::StringArray&)
 {
-    dragHover = false;
-    repaintArea (getLocalBounds());
+    fileDragWatch.dragEnded();
+    showDragHover (false);
 }
 
 void LexameterEditor::filesDropped (const juce::StringArray& paths, int, int)
 {
-    dragHover = false;
+    fileDragWatch.dragEnded();
+    showDragHover (false);
+
+    const Lexameter::DroppedNames names (paths);
+
+    for (const auto& refusal : names.getRefusals())
+        std::cerr << refusal << std::endl;
+
+    if (! names.holdsUsableToCheck())
+        return;
 
     if (filesPanel != nullptr)
         showFilesPanel (false);
 
-    addFiles (paths);
+    addFiles (names.getUsable());
+}
+
+void LexameterEditor::showDragHover (bool show)
+{
+    if (dragHover == show)
+        return;
+
+    dragHover = show;
+    repaintArea (getLocalBounds());
 }
 
 void LexameterEditor::allFilesClicked()

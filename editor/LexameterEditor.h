@@ -2,6 +2,7 @@
 
 #include "Advice.h"
 #include "FileBatch.h"
+#include "FileDragWatch.h"
 #include "LevelMeter.h"
 #include "Measurement.h"
 #include "QnkLookAndFeel.h"
@@ -118,7 +119,10 @@ public:
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
     void fileDragExit (const juce::StringArray& files) override;
+    /** Adds the files and folders that can be opened; each dropped name that cannot be opened
+        is left out with one line on standard error. */
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     /** Shows a tab (playback or lastExport) and leaves Files mode. */
@@ -157,6 +161,9 @@ public:
 
     /** Repaints area (editor coordinates) and tells onRepaint. */
     void repaintArea (juce::Rectangle<int> area);
+
+    /** Shows or hides the "Drop to check" overlay. */
+    void showDragHover (bool show);
 
     //==============================================================================
     // Painting of the areas
@@ -242,6 +249,7 @@ public:
     int seenChangeCounter = -1;
     bool filesMode = false;
     bool dragHover = false;
+    FileDragWatch fileDragWatch { *this, [this] { showDragHover (false); } };
     int selectedFile = 0;
     int seenBatchChangeCounter = -1;
     std::vector<Lexameter::FileBatch::Entry> entries;

@@ -299,3 +299,88 @@ TEST (EditorFiles, TheOverlaysAddFilesWithFilesListedOpensTheChooserAndKeepsTheO
     h.editor.reset();
     EditorHarness::deliverMessages();
 }
+
+TEST (EditorFiles, ADropAddsTheNamesThatCanBeOpenedAndNamesEachOtherOnStandardError)
+{
+    EditorHarness h;
+    TempFolder tmp;
+    const auto good = tmp.file ("good.wav");
+    const auto folder = tmp.folder.getFullPathName().toStdString();
+
+    // As JUCE hands them over: the decoded bytes kept, whatever they are.
+    const auto named = [&folder] (const std::string& name)
+    {
+        const auto path = folder + "/" + name;
+        return juce::String::fromUTF8 (path.data(), (int) path.size());
+    };
+    const auto notUtf8 = named ("bad\xff\xfeutf8.wav"), newline = named ("new\nline.wav");
+    const auto notUtf8Line = "Lexameter: cannot open \"" + folder + "/bad\\xff\\xfeutf8.wav\": the name is not valid UTF-8\n";
+    const auto newlineLine = "Lexameter: cannot open \"" + folder + "/new\\x0aline.wav\": the name holds a control character\n";
+
+    auto& e = h.open();
+    EXPECT_TRUE (e.isInterestedInFileDrag ({ notUtf8 }));      // taken, so that the drop can say why not
+
+    e.fileDragEnter ({ notUtf8, newline, good.getFullPathName() }, 10, 10);
+    ::testing::internal::CaptureStderr();
+    e.filesDropped ({ notUtf8, newline, good.getFullPathName() }, 10, 10);
+    EXPECT_EQ (::testing::internal::GetCapturedStderr(), notUtf8Line + newlineLine);
+    EXPECT_EQ (namesOf (e, tmp.folder), juce::StringArray { "good.wav" });
+    EXPECT_FALSE (e.dragHover);
+
+    // Nothing that can be opened: the lines, the overlay gone, the view as it was.
+    e.selectTab (LexameterEditor::playback);
+    e.fileDragEnter ({ notUtf8 }, 10, 10);
+    h.repaints.clear();
+    ::testing::internal::CaptureStderr();
+    e.filesDropped ({ notUtf8 }, 10, 10);
+    EXPECT_EQ (::testing::internal::GetCapturedStderr(), notUtf8Line);
+    EXPECT_FALSE (e.dragHover);
+    EXPECT_TRUE (h.repaintedWhole (h.repaints));
+    EXPECT_FALSE (e.filesMode);
+    EXPECT_EQ (e.tab, LexameterEditor::playback);
+    EXPECT_EQ (e.entries.size(), 1u);
+}
+
+TEST (EditorFiles, DragsThatJucesPeerLeavesOpenAreClosedSoThatTheNextOneIsOffered)
+{
+    EditorHarness h;
+    TempFolder tmp;
+    auto& e = h.open();
+    e.addToDesktop (0);
+    e.setVisible (true);
+    auto* peer = e.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    using DragInfo = juce::ComponentPeer::DragInfo;
+    const DragInfo refused { { tmp.file ("notes.txt").getFullPathName() }, {}, { 400, 400 } };
+    const DragInfo wanted { { tmp.file ("good.wav").getFullPathName() }, {}, { 400, 400 } };
+
+    // A refused drop, then a good one over the same spot: the peer asks again.
+    EXPECT_FALSE (peer->handleDragMove (refused));
+    EXPECT_FALSE (peer->handleDragDrop (refused));
+    EditorHarness::deliverMessages();
+    EXPECT_TRUE (peer->handleDragMove (wanted));
+    EXPECT_TRUE (e.dragHover);
+    EXPECT_TRUE (peer->handleDragDrop (wanted));
+    EditorHarness::deliverMessages();
+    EXPECT_EQ (namesOf (e, tmp.folder), juce::StringArray { "good.wav" });
+    EXPECT_FALSE (e.dragHover);
+
+    // A drag that neither drops nor leaves: kept while messages come, ended once they stop.
+    EXPECT_TRUE (peer->handleDragMove (wanted));
+    e.fileDragWatch.check();
+    EXPECT_TRUE (e.dragHover);
+    e.fileDragWatch.lastSeenMs -= 2.0 * FileDragWatch::quietMs;
+    h.repaints.clear();
+    e.fileDragWatch.check();
+    EXPECT_FALSE (e.dragHover);
+    EXPECT_TRUE (h.repaintedWhole (h.repaints));
+    EXPECT_FALSE (e.fileDragWatch.isWatching());
+
+    // The peer has forgotten it: the next drag over the same spot enters afresh, and leaves.
+    EXPECT_TRUE (peer->handleDragMove (wanted));
+    EXPECT_TRUE (e.dragHover);
+    peer->handleDragExit (wanted);
+    EXPECT_FALSE (e.dragHover);
+    EXPECT_FALSE (e.fileDragWatch.isWatching());
+}

@@ -1,0 +1,81 @@
+#include "FileDragWatch.h"
+
+FileDragWatch::FileDragWatch (juce::Component& targetToWatch, std::function<void()> onDragEnded)
+    : target (targetToWatch), onEnded (std::move (onDragEnded))
+{
+}
+
+FileDragWatch::~FileDragWatch()
+{
+    stopTimer();
+}
+
+void FileDragWatch::dragSeen (const juce::StringArray& files)
+{
+    lastFiles = files;
+    lastSeenMs = juce::Time::getMillisecondCounterHiRes();
+    watching = true;
+
+    if (! isTimerRunning())
+        startTimer (100);
+}
+
+void FileDragWatch::dragEnded()
+{
+    watching = false;
+    stopTimer();
+}
+
+void FileDragWatch::dragRefused (const juce::StringArray& files)
+{
+    refusedFiles = files;
+
+    if (refusalPending)
+        return;
+
+    refusalPending = true;
+    juce::Component::SafePointer<juce::Component> safeTarget (&target);
+
+    juce::MessageManager::callAsync ([this, safeTarget]
+    {
+        if (safeTarget == nullptr)
+            return;
+
+        refusalPending = false;
+
+        // A drag the target has taken since is its own and ends as usual.
+        if (! watching)
+            tellPeerTheDragLeft (refusedFiles);
+    });
+}
+
+void FileDragWatch::check()
+{
+    if (! watching)
+    {
+        stopTimer();
+        return;
+    }
+
+    if (juce::Time::getMillisecondCounterHiRes() - lastSeenMs < quietMs
+         || juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+        return;
+
+    dragEnded();
+    tellPeerTheDragLeft (lastFiles);
+
+    if (onEnded != nullptr)
+        onEnded();
+}
+
+void FileDragWatch::tellPeerTheDragLeft (const juce::StringArray& files)
+{
+    if (auto* peer = target.getPeer())
+    {
+        // The peer takes a drag without files for a text drag and would call the target's text
+        // callbacks, which a file target does not have.
+        juce::ComponentPeer::DragInfo info;
+        info.files = files.isEmpty() ? juce::StringArray { "" } : files;
+        peer->handleDragExit (info);
+    }
+}
