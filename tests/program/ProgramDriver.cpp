@@ -69,7 +69,15 @@ bool ProgramRun::start (const std::vector<std::string>& arguments)
     for (auto& e : env) envp.push_back (e.data());
     envp.push_back (nullptr);
 
-    return ::posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init (&actions);
+    if (standardError != juce::File())
+        ::posix_spawn_file_actions_addopen (&actions, 2, standardError.getFullPathName().toRawUTF8(),
+                                            O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+    const bool started = ::posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+    ::posix_spawn_file_actions_destroy (&actions);
+    return started;
 }
 
 bool ProgramRun::waitForExit (int timeoutMs, int& exitStatus)
@@ -150,6 +158,30 @@ void clickInWindow (const std::string& windowId, int x, int y)
 std::string readClipboard()
 {
     return runCommand ("xclip -o -selection clipboard 2>/dev/null");
+}
+
+std::string copyReportWhen (const std::string& windowId, const std::function<bool (const std::string&)>& isWanted,
+                            int timeoutMs)
+{
+    // The centres of the All files button (758, 78, 86, 26) and of the Files overlay's
+    // "Copy report" (599, 106, 104, 26) in a 950 x 800 window.
+    constexpr int allFilesX = 801, allFilesY = 91;
+    constexpr int copyReportX = 651, copyReportY = 119;
+
+    std::string text;
+    for (int attempt = 0; attempt < juce::jmax (1, timeoutMs / 500); ++attempt)
+    {
+        // Once the overlay is open this spot lies inside its box, where a click does nothing.
+        if (attempt % 10 == 0)
+            clickInWindow (windowId, allFilesX, allFilesY);
+
+        clickInWindow (windowId, copyReportX, copyReportY);
+        std::this_thread::sleep_for (std::chrono::milliseconds (500));
+        text = readClipboard();
+        if (isWanted (text))
+            break;
+    }
+    return text;
 }
 
 namespace

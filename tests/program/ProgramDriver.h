@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
     /** Starts the program with the given arguments. */
     bool start (const std::vector<std::string>& arguments);
 
+    /** Makes the next start write the program's standard error to file (replaced) instead of
+        this process's. */
+    void sendStandardErrorTo (const juce::File& file) { standardError = file; }
+
     /** Waits up to timeoutMs for the process to end; true with its exit status when it did. */
     bool waitForExit (int timeoutMs, int& exitStatus);
 
@@ -39,6 +44,7 @@ public:
 
 private:
     juce::File home, runtimeFolder;
+    juce::File standardError;           // none: this process's
     pid_t pid = -1;
     bool ended = false;
 };
@@ -51,6 +57,12 @@ void clickInWindow (const std::string& windowId, int x, int y);
 
 /** The text of the X clipboard selection. */
 std::string readClipboard();
+
+/** Opens the Files overlay of a 950 x 800 window and clicks its "Copy report" until the clipboard
+    text satisfies isWanted or timeoutMs has passed: the checks may still be running when the
+    overlay opens. Returns the last clipboard text. */
+std::string copyReportWhen (const std::string& windowId, const std::function<bool (const std::string&)>& isWanted,
+                            int timeoutMs = 60000);
 
 /** An X server of its own with a window manager (openbox) on it, as on a desktop. For the
     object's lifetime this process's DISPLAY names it, so that the program, xdotool and xclip
