@@ -8,26 +8,35 @@ namespace Lexameter
 
 juce::MemoryBlock HandOverMessage::encode (const juce::StringArray& arguments)
 {
-    juce::MemoryOutputStream body;
+    // Measured first, so that the message is written once into a block of its size.
+    size_t length = 0;
 
     for (const auto& argument : arguments)
     {
         const auto* utf8 = argument.toRawUTF8();
         const auto size = std::strlen (utf8);
 
-        if (! isStrictUtf8 (utf8, size) || body.getDataSize() + size + 1 > maxBytes)
+        if (! isStrictUtf8 (utf8, size) || length + size + 1 > maxBytes)
             return {};
 
-        body.write (utf8, size);
-        body.writeByte (0);
+        length += size + 1;
     }
 
-    const auto length = (uint32_t) body.getDataSize();
+    juce::MemoryBlock message (headerBytes + length);
+    auto* out = static_cast<char*> (message.getData());
     const char header[headerBytes] = { mark, (char) (length >> 24), (char) (length >> 16),
                                        (char) (length >> 8), (char) length };
+    std::memcpy (out, header, headerBytes);
+    out += headerBytes;
 
-    juce::MemoryBlock message (header, headerBytes);
-    message.append (body.getData(), body.getDataSize());
+    for (const auto& argument : arguments)
+    {
+        const auto* utf8 = argument.toRawUTF8();
+        const auto size = std::strlen (utf8) + 1;
+        std::memcpy (out, utf8, size);
+        out += size;
+    }
+
     return message;
 }
 
@@ -49,10 +58,11 @@ HandOverMessage::Reader::State HandOverMessage::Reader::append (const void* data
     while (size > 0 && state == State::incomplete)
     {
         const auto wanted = (expectedBytes == 0 ? headerBytes : expectedBytes) - bytes.size();
-        const auto taken = std::min (wanted, size);
-        bytes.insert (bytes.end(), incoming, incoming + taken);
-        incoming += taken;
-        size -= taken;
+        const auto step = std::min (wanted, size);
+        bytes.insert (bytes.end(), incoming, incoming + step);
+        incoming += step;
+        size -= step;
+        taken += step;
 
         if (expectedBytes == 0 && bytes.size() == headerBytes)
         {
@@ -107,6 +117,7 @@ void HandOverMessage::Reader::finish()
     }
 
     state = State::complete;
+    std::vector<char>().swap (bytes);
 }
 
 } // namespace Lexameter

@@ -28,6 +28,13 @@ namespace
         return (int) (deadline - juce::Time::getMillisecondCounter());
     }
 
+    /** The counter value timeoutMs from now, or the limit if that comes first. */
+    juce::uint32 deadlineWithin (int timeoutMs, juce::uint32 limit)
+    {
+        return millisecondsUntil (limit) < timeoutMs ? limit
+                                                     : juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    }
+
     /** Waits for the socket to be ready for the given events until the deadline; false when
         it passed or the socket failed. */
     bool waitFor (int fd, short events, juce::uint32 deadline)
@@ -122,9 +129,15 @@ private:
 
 //==============================================================================
 InstanceHandOver::InstanceHandOver (const juce::File& folderToUse, Callback callback)
+    : InstanceHandOver (folderToUse, std::move (callback), Limits())
+{
+}
+
+InstanceHandOver::InstanceHandOver (const juce::File& folderToUse, Callback callback, const Limits& limitsToUse)
     : juce::Thread ("Lexameter instance hand-over"),
       folder (folderToUse),
-      onMessage (std::move (callback))
+      onMessage (std::move (callback)),
+      limits (limitsToUse)
 {
 }
 
@@ -170,18 +183,25 @@ InstanceHandOver::Outcome InstanceHandOver::handOverOrListen (const juce::String
     if (! prepareFolder())
         return Outcome::failed;
 
-    const FolderLock lock (folder);
-    if (! lock.isLocked())
-        return Outcome::failed;
+    // Encoded before connecting, so that the listener's wait for the bytes does not include it.
+    const auto message = HandOverMessage::encode (arguments);
 
     int fd = -1;
-    switch (connectToListener (fd))
     {
-        case Attempt::connected: return sendOver (fd, arguments) ? Outcome::handedOver : Outcome::failed;
-        case Attempt::nobody:    return bindAndListen() ? Outcome::listening : Outcome::failed;
-        case Attempt::error:     break;
+        const FolderLock lock (folder);
+        if (! lock.isLocked())
+            return Outcome::failed;
+
+        switch (connectToListener (fd))
+        {
+            case Attempt::connected: break;
+            case Attempt::nobody:    return bindAndListen() ? Outcome::listening : Outcome::failed;
+            case Attempt::error:     return Outcome::failed;
+        }
     }
-    return Outcome::failed;
+
+    // Sent without the lock: a long message need not hold up the launches after this one.
+    return sendOver (fd, message) ? Outcome::handedOver : Outcome::failed;
 }
 
 bool InstanceHandOver::listen()
@@ -211,8 +231,9 @@ bool InstanceHandOver::send (const juce::StringArray& arguments) const
     if (! prepareFolder())
         return false;
 
+    const auto message = HandOverMessage::encode (arguments);
     int fd = -1;
-    return connectToListener (fd) == Attempt::connected && sendOver (fd, arguments);
+    return connectToListener (fd) == Attempt::connected && sendOver (fd, message);
 }
 
 InstanceHandOver::Attempt InstanceHandOver::connectToListener (int& fd) const
@@ -226,7 +247,7 @@ InstanceHandOver::Attempt InstanceHandOver::connectToListener (int& fd) const
         return Attempt::error;
 
     // Bounds the wait in connect too, should the listener's queue be full.
-    setTimeout (fd, SO_SNDTIMEO, sendTimeoutMs);
+    setTimeout (fd, SO_SNDTIMEO, limits.sendTimeoutMs);
 
     if (::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0)
     {
@@ -246,17 +267,16 @@ InstanceHandOver::Attempt InstanceHandOver::connectToListener (int& fd) const
     return Attempt::error;
 }
 
-bool InstanceHandOver::sendOver (int fd, const juce::StringArray& arguments) const
+bool InstanceHandOver::sendOver (int fd, const juce::MemoryBlock& message) const
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) sendTimeoutMs;
-    const auto message = HandOverMessage::encode (arguments);
+    const auto exchangeDeadline = juce::Time::getMillisecondCounter() + (juce::uint32) limits.messageTimeoutMs;
     const auto* data = static_cast<const char*> (message.getData());
     auto remaining = message.getSize();
     bool ok = remaining > 0;
 
     while (remaining > 0 && ok)
     {
-        ok = waitFor (fd, POLLOUT, deadline);
+        ok = waitFor (fd, POLLOUT, deadlineWithin (limits.sendTimeoutMs, exchangeDeadline));
         const auto sent = ok ? ::send (fd, data, remaining, MSG_NOSIGNAL | MSG_DONTWAIT) : -1;
 
         if (sent > 0)
@@ -271,9 +291,11 @@ bool InstanceHandOver::sendOver (int fd, const juce::StringArray& arguments) con
     }
 
     // Past the deadline the sender gives up by closing without confirming, and the listener
-    // then drops the message even if it was read whole.
+    // then drops the message even if it was read whole. The listener checks the whole message
+    // before it acknowledges, so a long one is given longer (0.1 s per MB).
     char reply = 0;
     ssize_t received = -1;
+    const auto deadline = deadlineWithin (limits.sendTimeoutMs + (int) (message.getSize() / 10000), exchangeDeadline);
     while (ok && waitFor (fd, POLLIN, deadline))
     {
         received = ::recv (fd, &reply, 1, MSG_DONTWAIT);
@@ -328,7 +350,7 @@ void InstanceHandOver::stop()
         return;
 
     signalThreadShouldExit();
-    stopThread (4 * receiveTimeoutMs);
+    stopThread (4 * limits.receiveTimeoutMs);
 
     // Under the lock, so that a launch deciding between connecting and binding sees either
     // a listener or no socket at all.
@@ -342,7 +364,8 @@ void InstanceHandOver::stop()
 struct InstanceHandOver::Connection
 {
     int fd = -1;
-    juce::uint32 deadline = 0;      // millisecond counter at which the current wait ends
+    juce::uint32 deadline = 0;          // millisecond counter at which the current wait ends
+    juce::uint32 messageDeadline = 0;   // and at which the message must be whole
     HandOverMessage::Reader reader;
     bool acknowledged = false;      // the message was whole: waiting for the confirmation
     bool finished = false;
@@ -367,12 +390,18 @@ void InstanceHandOver::run()
         if (::poll (entries.data(), (nfds_t) entries.size(), wait) < 0 && errno != EINTR)
             juce::Thread::sleep (pollIntervalMs);
 
+        size_t bytesHeld = 0;
+        for (const auto& c : connections)
+            bytesHeld += c.reader.getBytesTaken();
+
+        auto bytesAllowed = limits.maxHeldBytes - std::min (bytesHeld, limits.maxHeldBytes);
+
         for (size_t i = 0; i < connections.size(); ++i)
         {
             auto& c = connections[i];
 
             if (entries[i + 1].revents != 0)
-                readFrom (c);
+                readFrom (c, bytesAllowed);
 
             if (! c.finished && millisecondsUntil (c.deadline) <= 0)
                 settle (c);
@@ -413,12 +442,13 @@ void InstanceHandOver::acceptConnections (std::vector<Connection>& connections)
 
         Connection c;
         c.fd = fd;
-        c.deadline = juce::Time::getMillisecondCounter() + (juce::uint32) receiveTimeoutMs;
+        c.deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limits.receiveTimeoutMs;
+        c.messageDeadline = juce::Time::getMillisecondCounter() + (juce::uint32) limits.messageTimeoutMs;
         connections.push_back (std::move (c));
     }
 }
 
-void InstanceHandOver::readFrom (Connection& c)
+void InstanceHandOver::readFrom (Connection& c, size_t& bytesAllowed)
 {
     char buffer[16384];
 
@@ -451,17 +481,30 @@ void InstanceHandOver::readFrom (Connection& c)
             return;
         }
 
+        // Over what the listener may hold: the message is dropped, and its sender runs on its own.
+        if ((size_t) received > bytesAllowed)
+        {
+            c.finished = true;
+            return;
+        }
+
+        const auto taken = c.reader.getBytesTaken();
         const auto state = c.reader.append (buffer, (size_t) received);
+        bytesAllowed -= c.reader.getBytesTaken() - taken;
 
         if (state == HandOverMessage::Reader::State::invalid)
         {
             c.finished = true;
         }
+        else if (state == HandOverMessage::Reader::State::incomplete)
+        {
+            c.deadline = deadlineWithin (limits.receiveTimeoutMs, c.messageDeadline);
+        }
         else if (state == HandOverMessage::Reader::State::complete)
         {
             c.finished = ::send (c.fd, &acknowledgement, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1;
             c.acknowledged = true;
-            c.deadline = juce::Time::getMillisecondCounter() + (juce::uint32) receiveTimeoutMs;
+            c.deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limits.receiveTimeoutMs;
         }
     }
 }

@@ -19,11 +19,15 @@ namespace Lexameter
 
     A hand-over is settled in three steps, so that exactly one of two things happens: the
     arguments reach the listener, or the sender is told they did not (and runs on its own).
-    The sender sends a HandOverMessage; the listener, having read it whole within
-    receiveTimeoutMs, acknowledges it; the sender, if the acknowledgement came within its
-    sendTimeoutMs, confirms; only then does the listener pass the arguments on. A sender that
-    gave up closes without confirming, and a listener that stops waiting for the confirmation
-    first shuts the connection for reading, so that a late confirmation fails at the sender. */
+    The sender sends a HandOverMessage; the listener, having read it whole, acknowledges it; the
+    sender, if the acknowledgement came in time, confirms; only then does the listener pass the
+    arguments on. A sender that gave up closes without confirming, and a listener that stops
+    waiting for the confirmation first shuts the connection for reading, so that a late
+    confirmation fails at the sender.
+
+    Either side waits a limited time for the next bytes, so that a message of any size gets
+    through on a loaded machine, and a limited time for a whole exchange. The listener holds a
+    limited number of message bytes at once; a connection that would take it over is dropped. */
 class InstanceHandOver : private juce::Thread
 {
 public:
@@ -38,11 +42,19 @@ public:
     };
 
     static constexpr size_t maxMessageBytes = HandOverMessage::maxBytes;
-    static constexpr int receiveTimeoutMs = 2000;   // for a message, then again for its confirmation
-    static constexpr int sendTimeoutMs = 5000;      // a sender's whole wait for the acknowledgement
     static constexpr int maxConnections = 64;       // served at once; later ones are refused
 
+    /** How long each side waits, and how much the listener holds. */
+    struct Limits
+    {
+        size_t maxHeldBytes = 2 * maxMessageBytes;  // of messages, by all connections at once
+        int receiveTimeoutMs = 2000;    // listener: for the next bytes of a message, then for its confirmation
+        int sendTimeoutMs = 5000;       // sender: for room to send, then for the acknowledgement
+        int messageTimeoutMs = 30000;   // either side: a whole exchange, however its bytes trickle
+    };
+
     InstanceHandOver (const juce::File& folder, Callback onMessage);
+    InstanceHandOver (const juce::File& folder, Callback onMessage, const Limits& limits);
     ~InstanceHandOver() override;
 
     /** Sends the arguments to the instance that listens on the folder, or, when none does, starts
@@ -74,18 +86,19 @@ private:
 
     void run() override;
     void acceptConnections (std::vector<Connection>& connections);
-    void readFrom (Connection& connection);
+    void readFrom (Connection& connection, size_t& bytesAllowed);
     void settle (Connection& connection);
     void deliver (Connection& connection);
     bool prepareFolder() const;
     Attempt connectToListener (int& fd) const;
-    bool sendOver (int fd, const juce::StringArray& arguments) const;
+    bool sendOver (int fd, const juce::MemoryBlock& message) const;
     bool bindAndListen();
 
     class FolderLock;
 
     const juce::File folder;
     const Callback onMessage;
+    const Limits limits;
     int listenFd = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstanceHandOver)

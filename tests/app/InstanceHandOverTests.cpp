@@ -79,6 +79,39 @@ namespace
         EXPECT_EQ (::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)), 0);
         return fd;
     }
+
+    /** A message of exactly totalBytes holding one argument. */
+    juce::MemoryBlock messageOfSize (size_t totalBytes, char letter)
+    {
+        const auto message = HandOverMessage::encode ({ juce::String::repeatedString (juce::String::charToString (letter),
+                                                                                      (int) (totalBytes - HandOverMessage::headerBytes - 1)) });
+        EXPECT_EQ (message.getSize(), totalBytes);
+        return message;
+    }
+
+    /** Sends the whole message on a raw connection; true when the listener acknowledged it. */
+    bool sendAndAwaitAcknowledgement (int fd, const juce::MemoryBlock& message)
+    {
+        if (::send (fd, message.getData(), message.getSize(), MSG_NOSIGNAL) != (ssize_t) message.getSize())
+            return false;
+        char reply = 0;
+        return ::recv (fd, &reply, 1, 0) == 1 && reply == 'A';
+    }
+
+    /** True once the listener has closed the connection, within timeoutMs. */
+    bool closedByListener (int fd, int timeoutMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            char reply = 0;
+            const auto received = ::recv (fd, &reply, 1, MSG_DONTWAIT);
+            if (received == 0 || (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+                return true;
+            juce::Thread::sleep (10);
+        }
+        return false;
+    }
 }
 
 TEST (InstanceHandOver, ListenerReceivesExactlyTheArgumentsSent)
@@ -262,13 +295,15 @@ TEST (InstanceHandOver, BadMessagesAreDroppedAndTheListenerGoesOn)
 
     // Over the bound: refused whole, never cut to a partial argument list.
     juce::StringArray tooMany;
-    for (size_t i = 0; i < InstanceHandOver::maxMessageBytes / 7 + 1000; ++i)
-        tooMany.add ("/a.wav");
+    const auto longest = "/" + juce::String::repeatedString ("a", 128 * 1024 - 2);   // as long as the system allows
+    for (size_t i = 0; i <= InstanceHandOver::maxMessageBytes / (128 * 1024); ++i)
+        tooMany.add (longest);
     EXPECT_FALSE (sender.send (tooMany));
 
     // Not UTF-8, not ended by a NUL, shorter or longer than its length says, without the mark
     // that begins a message, a length over the bound, the old text form, or nothing at all:
     // no acknowledgement, nothing handed on.
+    static_assert (InstanceHandOver::maxMessageBytes + 1 == 0x04000001, "the row below announces one byte over the bound");
     const std::vector<std::vector<unsigned char>> invalid {
         { 'V', 0, 0, 0, 5, '/', 0xff, 0xfe, 'a', 0 },
         { 'V', 0, 0, 0, 3, '/', 0xc3, 0 },
@@ -276,7 +311,7 @@ TEST (InstanceHandOver, BadMessagesAreDroppedAndTheListenerGoesOn)
         { 'V', 0, 0, 0, 4, '/', 'a', 0, 'b' },
         { 'V', 0, 0, 0, 4, '/', 'a', 0 },
         { 'V', 0, 0, 0, 3, '/', 'a', 0, 'K' },
-        { 'V', 0, 0x10, 0, 1, 0 },
+        { 'V', 0x04, 0, 0, 1, 0 },
         { 'V', 0, 0, 0 },
         { 'C', '/', 'a', '.', 'w', 'a', 'v' },
         { '/', 'a', '.', 'w', 'a', 'v' },
@@ -389,6 +424,129 @@ TEST (InstanceHandOver, AHandOverWhoseSenderGaveUpIsNeverDelivered)
     EXPECT_EQ (inbox.get().size(), 1u);
 }
 
+TEST (InstanceHandOver, LongArgumentListsArriveWhole)
+{
+    test::TemporaryFolder temp;
+    const auto folder = temp.getFile ("h");
+    Inbox inbox;
+    InstanceHandOver listener (folder, inbox.callback());
+    ASSERT_TRUE (listener.listen());
+
+    // A book of 11,000 chapters in folders with long names (1.9 MB), then arguments that fill
+    // the message to its bound, each as long as the system allows one.
+    std::vector<Arguments> sent (2);
+    for (int i = 0; i < 11000; ++i)
+        sent[0].add ("/home/narrator/Books/Folder " + juce::String (i / 100) + " with a rather long name so that the paths add up"
+                     + "/Chapter " + juce::String (i) + " of the audiobook as it was recorded, take two.wav");
+    for (size_t left = InstanceHandOver::maxMessageBytes; left > 0; left -= std::min (left, (size_t) 128 * 1024))
+        sent[1].add ("/" + juce::String::repeatedString (juce::String (sent[1].size() % 10), (int) std::min (left, (size_t) 128 * 1024) - 2));
+    ASSERT_EQ (HandOverMessage::encode (sent[1]).getSize(), HandOverMessage::headerBytes + InstanceHandOver::maxMessageBytes);
+
+    for (const auto& arguments : sent)
+    {
+        InstanceHandOver launch (folder, nullptr);
+        EXPECT_EQ (launch.handOverOrListen (arguments), InstanceHandOver::Outcome::handedOver);
+    }
+
+    const auto received = inbox.waitFor (sent.size());
+    ASSERT_EQ (received.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_TRUE (received[i] == sent[i]) << "hand-over " << i << ": " << received[i].size() << " arguments";
+}
+
+TEST (InstanceHandOver, TheListenerHoldsNoMoreThanItsLimit)
+{
+    test::TemporaryFolder temp;
+    const auto folder = temp.getFile ("h");
+    Inbox inbox;
+    InstanceHandOver::Limits limits;
+    limits.maxHeldBytes = 1000;
+    limits.receiveTimeoutMs = 60000;   // nothing here ends by a timeout
+    limits.messageTimeoutMs = 120000;
+    InstanceHandOver listener (folder, inbox.callback(), limits);
+    ASSERT_TRUE (listener.listen());
+
+    // Two messages read whole and held, waiting for their confirmations: 900 bytes.
+    const auto first = connectRaw (listener), second = connectRaw (listener);
+    ASSERT_TRUE (sendAndAwaitAcknowledgement (first, messageOfSize (600, 'a')));
+    ASSERT_TRUE (sendAndAwaitAcknowledgement (second, messageOfSize (300, 'b')));
+
+    // 200 more would pass the limit: dropped unacknowledged, as is a sender that would.
+    const auto third = connectRaw (listener);
+    EXPECT_FALSE (sendAndAwaitAcknowledgement (third, messageOfSize (200, 'c')));
+    ::close (third);
+    InstanceHandOver sender (folder, nullptr);
+    EXPECT_FALSE (sender.send ({ juce::String::repeatedString ("d", 194) }));
+
+    // Once the first is delivered, its bytes are free again.
+    const char confirmation = 'K';
+    ASSERT_EQ (::send (first, &confirmation, 1, MSG_NOSIGNAL), 1);
+    EXPECT_EQ (inbox.waitFor (1).front()[0].length(), 600 - 6);
+    EXPECT_TRUE (sender.send ({ juce::String::repeatedString ("e", 194) }));
+    EXPECT_EQ (inbox.waitFor (2)[1][0], juce::String::repeatedString ("e", 194));
+
+    ::close (first);
+    ::close (second);
+    EXPECT_EQ (inbox.get().size(), 2u);
+}
+
+TEST (InstanceHandOver, AMessageIsCutOffOnlyWhenItStallsOrTakesTooLongAsAWhole)
+{
+    test::TemporaryFolder temp;
+    Inbox inbox;
+
+    // Bytes that keep coming, each well within the wait for the next, for longer in all than
+    // that wait: the message is taken.
+    {
+        InstanceHandOver::Limits limits;
+        limits.receiveTimeoutMs = 4000;
+        limits.messageTimeoutMs = 120000;
+        InstanceHandOver listener (temp.getFile ("slow"), inbox.callback(), limits);
+        ASSERT_TRUE (listener.listen());
+
+        const auto message = messageOfSize (50, 's');
+        const auto fd = connectRaw (listener);
+        const auto start = juce::Time::getMillisecondCounter();
+        for (size_t i = 0; i + 1 < message.getSize(); ++i)
+        {
+            ASSERT_EQ (::send (fd, static_cast<const char*> (message.getData()) + i, 1, MSG_NOSIGNAL), 1) << i;
+            juce::Thread::sleep (100);
+        }
+        ASSERT_GT (juce::Time::getMillisecondCounter() - start, (juce::uint32) limits.receiveTimeoutMs);
+
+        juce::MemoryBlock last (static_cast<const char*> (message.getData()) + message.getSize() - 1, 1);
+        ASSERT_TRUE (sendAndAwaitAcknowledgement (fd, last));
+        const char confirmation = 'K';
+        ASSERT_EQ (::send (fd, &confirmation, 1, MSG_NOSIGNAL), 1);
+        EXPECT_EQ (inbox.waitFor (1).front()[0], juce::String::repeatedString ("s", 44));
+        ::close (fd);
+    }
+
+    // A message whose bytes trickle on past the whole exchange's limit is dropped.
+    {
+        InstanceHandOver::Limits limits;
+        limits.receiveTimeoutMs = 60000;
+        limits.messageTimeoutMs = 1000;
+        InstanceHandOver listener (temp.getFile ("trickle"), inbox.callback(), limits);
+        ASSERT_TRUE (listener.listen());
+
+        const auto fd = connectRaw (listener);
+        const auto header = messageOfSize (1000, 't');
+        const auto start = juce::Time::getMillisecondCounter();
+        bool closed = false;
+        for (size_t i = 0; i < header.getSize() && ! closed; ++i)
+        {
+            ::send (fd, static_cast<const char*> (header.getData()) + i, 1, MSG_NOSIGNAL);
+            closed = closedByListener (fd, 50);
+        }
+        EXPECT_TRUE (closed);
+        EXPECT_GE (juce::Time::getMillisecondCounter() - start, (juce::uint32) limits.messageTimeoutMs);
+        ::close (fd);
+    }
+
+    EXPECT_EQ (inbox.get().size(), 1u);
+}
+
 TEST (InstanceHandOver, StopsPromptlyOnDestruction)
 {
     test::TemporaryFolder temp;
@@ -408,7 +566,7 @@ TEST (InstanceHandOver, StopsPromptlyOnDestruction)
     const auto elapsedMs = juce::Time::getMillisecondCounter() - start;
     ::close (stalled);
 
-    EXPECT_LT (elapsedMs, (juce::uint32) InstanceHandOver::receiveTimeoutMs / 2);
+    EXPECT_LT (elapsedMs, (juce::uint32) InstanceHandOver::Limits().receiveTimeoutMs / 2);
     EXPECT_FALSE (socketFile.exists());
 
     InstanceHandOver next (folder, nullptr);

@@ -5,7 +5,6 @@
 //
 // The fuzz build links the engine's libraries only, so the reader's sources are compiled in here.
 #include "../../app/HandOverMessage.cpp"
-#include "../../app/StrictUtf8.cpp"
 
 #include <cstddef>
 #include <cstdint>
