@@ -9,11 +9,11 @@
 
 #include <iostream>
 
-namespace juce
+namespace
 {
-    // The argument vector exactly as main received it; JUCE keeps it here.
-    extern const char* const* juce_argv;
-    extern int juce_argc;
+    // The argument vector exactly as main received it. JUCE is given the program's name alone.
+    int launchArgc = 0;
+    const char* const* launchArgv = nullptr;
 }
 
 class LexameterApp : public juce::JUCEApplication
@@ -122,19 +122,24 @@ public:
     }
 
 private:
-    /** This launch's arguments, each whole as the system passed it. One that is not UTF-8 cannot
-        be named to the rest of the program: the user is told on standard error. JUCE's own
-        getCommandLineParameterArray decodes such bytes into a different name without a word,
-        so the vector is read where JUCE keeps it. */
+    /** This launch's arguments, each whole as the system passed it, as absolute paths resolved
+        against this launch's working folder (a running instance's folder may differ). Names that
+        cannot be opened are told on standard error, one line each: one that is not UTF-8 cannot
+        be named to the rest of the program (JUCE's getCommandLineParameterArray would decode its
+        bytes into a different name without a word), and one where nothing exists is left out. */
     static juce::StringArray takeArguments()
     {
-        juce::StringArray notUtf8;
-        const auto arguments = Lexameter::readArguments (juce::juce_argc, juce::juce_argv, notUtf8);
+        juce::StringArray notUtf8, missing;
+        const auto arguments = Lexameter::readArguments (launchArgc, launchArgv, notUtf8);
+        const auto paths = Lexameter::resolveArguments (arguments, Lexameter::getWorkingFolder(), missing);
 
         for (const auto& described : notUtf8)
-            std::cerr << "Lexameter: cannot open \"" << described << "\": the name is not valid UTF-8" << std::endl;
+            std::cerr << "Lexameter: cannot open \"" << described << "\": the name is not valid UTF-8\n";
 
-        return arguments;
+        for (const auto& name : missing)
+            std::cerr << "Lexameter: cannot open \"" << Lexameter::describeName (name) << "\": no such file or folder\n";
+
+        return paths;
     }
 
     /** False when the command line went to an instance that already runs; otherwise this
@@ -173,4 +178,17 @@ private:
     std::unique_ptr<Lexameter::InstanceHandOver> handOver; // Linux only: passes later launches' arguments here
 };
 
-START_JUCE_APPLICATION (LexameterApp)
+JUCE_CREATE_APPLICATION_DEFINE (LexameterApp)
+
+// In place of START_JUCE_APPLICATION's main: before initialise runs, JUCE joins its arguments
+// into one string by appends that each copy the whole, tens of seconds for 11,000 paths. It is
+// given the program's name alone; takeArguments reads the vector kept here.
+int main (int argc, char* argv[])
+{
+    launchArgc = argc;
+    launchArgv = argv;
+
+    const char* programOnly[] = { argc > 0 && argv[0] != nullptr ? argv[0] : "Lexameter", nullptr };
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (1, programOnly);
+}

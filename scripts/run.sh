@@ -7,8 +7,4 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh"
 
-args=()
-for path in "$@"; do
-    args+=("$(realpath -- "$path")")
-done
-exec "$top/build/app/Lexameter" "${args[@]}"
+exec "$top/build/app/Lexameter" "$@"

@@ -1,12 +1,12 @@
 // Feeds arbitrary argument vectors (the input split at NUL bytes) to the program's reading of
 // its command line and its path rules. Whatever comes in, every argument is either kept with
 // its bytes unchanged or named on a line of plain printable text; the paths kept are arguments,
-// in order; and the kept arguments travel through the hand-over's message unchanged.
+// in order; the kept arguments travel through the hand-over's message unchanged; and each
+// resolves to an absolute path without "." or ".." that juce::File keeps as it is.
 //
 // The fuzz build links the engine's libraries only, so these sources are compiled in here.
 #include "../../app/CommandLine.cpp"
 #include "../../app/HandOverMessage.cpp"
-#include "../../app/StrictUtf8.cpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             ++at;
         check (at < arguments.size());
         ++at;
+    }
+
+    for (const auto& argument : arguments)
+    {
+        const auto resolved = Lexameter::resolvePath (argument, "/");
+        if (resolved.isEmpty())
+            continue;
+
+        check (resolved.startsWithChar ('/') && ! resolved.contains ("//"));
+        check (resolved == "/" || ! resolved.endsWithChar ('/'));
+        check (! resolved.contains ("/./") && ! resolved.contains ("/../"));
+        check (! resolved.endsWith ("/.") && ! resolved.endsWith ("/.."));
+        check (juce::File (resolved).getFullPathName() == resolved);
+        check (Lexameter::resolvePath (resolved, {}) == resolved);
     }
 
     const auto message = Lexameter::HandOverMessage::encode (arguments);

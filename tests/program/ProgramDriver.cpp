@@ -1,5 +1,6 @@
 #include "ProgramDriver.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,13 @@ bool ProgramRun::start (const std::vector<std::string>& arguments)
     env.push_back ("HOME=" + home.getFullPathName().toStdString());
     env.push_back ("XDG_RUNTIME_DIR=" + runtimeFolder.getFullPathName().toStdString());
 
+    if (workingFolder != juce::File())
+    {
+        env.erase (std::remove_if (env.begin(), env.end(), [] (const std::string& e) { return e.rfind ("PWD=", 0) == 0; }),
+                   env.end());
+        env.push_back ("PWD=" + workingFolder.getFullPathName().toStdString());
+    }
+
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back (a.data());
     argv.push_back (nullptr);
@@ -74,6 +82,8 @@ bool ProgramRun::start (const std::vector<std::string>& arguments)
     if (standardError != juce::File())
         ::posix_spawn_file_actions_addopen (&actions, 2, standardError.getFullPathName().toRawUTF8(),
                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (workingFolder != juce::File())
+        ::posix_spawn_file_actions_addchdir_np (&actions, workingFolder.getFullPathName().toRawUTF8());
 
     const bool started = ::posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
     ::posix_spawn_file_actions_destroy (&actions);

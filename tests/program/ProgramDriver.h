@@ -29,6 +29,10 @@ public:
         this process's. */
     void sendStandardErrorTo (const juce::File& file) { standardError = file; }
 
+    /** Makes the next start run the program in the given folder, as a shell started there
+        would (PWD names it), instead of in this process's. */
+    void setWorkingFolder (const juce::File& folder) { workingFolder = folder; }
+
     /** Waits up to timeoutMs for the process to end; true with its exit status when it did. */
     bool waitForExit (int timeoutMs, int& exitStatus);
 
@@ -45,6 +49,7 @@ public:
 private:
     juce::File home, runtimeFolder;
     juce::File standardError;           // none: this process's
+    juce::File workingFolder;           // none: this process's
     pid_t pid = -1;
     bool ended = false;
 };
