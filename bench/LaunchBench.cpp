@@ -16,6 +16,7 @@
 //   LaunchBench [--juce-join] [program, default ../app/Lexameter beside this one]
 //               [cache folder, default /tmp/lexameter-bench]
 #include "BenchTiming.h"
+#include "RunCommand.h"
 #include "LexameterEditor.h"
 #include "LexameterProcessor.h"
 #include "TestSignals.h"
@@ -43,6 +44,7 @@ namespace juce
 namespace
 {
     using bench::Clock;
+    using Lexameter::test::runCommand;
 
     constexpr int numPaths = 11000;
     constexpr int runs = 3;
@@ -78,20 +80,6 @@ namespace
             paths.add (file.getFullPathName());
         }
         return paths;
-    }
-
-    std::string runCommand (const std::string& command)
-    {
-        std::string output;
-        if (auto* pipe = ::popen (command.c_str(), "r"))
-        {
-            char buffer[256];
-            size_t n;
-            while ((n = std::fread (buffer, 1, sizeof (buffer), pipe)) > 0)
-                output.append (buffer, n);
-            ::pclose (pipe);
-        }
-        return output;
     }
 
     /** A run of the program with a home and a hand-over folder of its own. */

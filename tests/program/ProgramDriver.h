@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RunCommand.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <sys/types.h>
@@ -11,8 +13,6 @@
 namespace Lexameter::test
 {
 
-/** Output of a shell command, or an empty string when it fails. */
-std::string runCommand (const std::string& command);
 
 /** One run of the program, with a home and a runtime folder of its own so that its settings
     and its single-instance hand-over never meet another test's. */
