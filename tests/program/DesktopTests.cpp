@@ -185,8 +185,17 @@ namespace
     std::string noWindow (ProgramRun& run)
     {
         int status = 0;
-        return run.waitForExit (0, status) ? "no window appeared; the program ended with status " + std::to_string (status)
-                                           : "no window appeared; the program still runs";
+        if (run.waitForExit (0, status))
+            return "no window appeared; the program ended with status " + std::to_string (status);
+
+        // What the server knows of the program's windows, for the log.
+        std::string windows;
+        const auto pid = std::to_string (run.getPid());
+        for (const auto& id : juce::StringArray::fromLines (juce::String (runCommand ("xdotool search --all --pid " + pid + " 2>/dev/null"))))
+            if (id.trim().isNotEmpty())
+                windows += runCommand ("xwininfo -id " + id.trim().toStdString() + " 2>&1 | grep -E 'xwininfo|Map State|Width|Height'")
+                         + runCommand ("xprop -id " + id.trim().toStdString() + " WM_NAME _NET_WM_PID WM_STATE _NET_WM_STATE 2>&1");
+        return "no window appeared; the program still runs. Its windows:\n" + windows;
     }
 
     /** The window of another program, which takes the focus when activated. */

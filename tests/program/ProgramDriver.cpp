@@ -232,12 +232,21 @@ Desktop::Desktop()
         previousDisplay = display;
     }
 
-    if (! startServer())
-        return;
+    // A server or window manager that fails at once (a display number taken by another server
+    // in the same instant) is started again.
+    for (int attempt = 0; attempt < 3 && ! ready; ++attempt)
+    {
+        endChild (windowManager);
+        endChild (server);
+        windowManager = server = -1;
 
-    ::setenv ("DISPLAY", displayName.c_str(), 1);
-    windowManager = spawnQuietly ({ "openbox", "--sm-disable" });
-    ready = windowManager > 0 && waitForWindowManager (60000);
+        if (! startServer())
+            continue;
+
+        ::setenv ("DISPLAY", displayName.c_str(), 1);
+        windowManager = spawnQuietly ({ "openbox", "--sm-disable" });
+        ready = windowManager > 0 && waitForWindowManager (60000);
+    }
 }
 
 Desktop::~Desktop()
