@@ -24,13 +24,17 @@ public:
     public:
         explicit Window (LexameterProcessor& processor)
             : DocumentWindow ("Lexameter", juce::Colour (0xff000000),
-                              DocumentWindow::minimiseButton | DocumentWindow::closeButton, true)
+                              DocumentWindow::minimiseButton | DocumentWindow::closeButton, false)
         {
+            // Sized and placed before it goes on the desktop: a window made at a default size and
+            // resized at once races the window manager, which may apply the requests out of order
+            // and leave it at the default size.
             setUsingNativeTitleBar (true);
-            setIcon (Lexameter::createAppIcon (256));
             setContentOwned (processor.createEditorIfNeeded(), true);
             setResizable (false, false);
             centreWithSize (getWidth(), getHeight());
+            addToDesktop();
+            setIcon (Lexameter::createAppIcon (256));
             setVisible (true);
 
             // Made last: the calls above may replace the native window.

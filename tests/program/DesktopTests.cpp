@@ -258,6 +258,9 @@ TEST_F (OnADesktop, ArrowKeysStepThroughTheFilesFromLaunchWithoutAClick)
 
     const ShownWindow window { run.waitForWindow (30000), expected };
     ASSERT_FALSE (window.id.empty()) << noWindow (run);
+    const auto bounds = getWindowGeometry (window.id);
+    EXPECT_EQ (bounds.getWidth(), 950);
+    EXPECT_EQ (bounds.getHeight(), 800);
     ASSERT_EQ (window.waitForShownFile (0), 0) << "the status row never read 1 of 3";
 
     // No click anywhere: the keys go to the window the window manager made active at launch.
