@@ -30,22 +30,6 @@ juce::StringArray readArguments (int argc, const char* const* argv, juce::String
     return arguments;
 }
 
-namespace
-{
-    void appendEscaped (std::string& text, const char* data, size_t size)
-    {
-        static constexpr char hexDigits[] = "0123456789abcdef";
-
-        for (size_t i = 0; i < size; ++i)
-        {
-            const auto byte = (unsigned char) data[i];
-            text += "\\x";
-            text += hexDigits[byte >> 4];
-            text += hexDigits[byte & 15];
-        }
-    }
-}
-
 juce::StringArray getPathsFromArguments (const juce::StringArray& arguments)
 {
     juce::StringArray paths;
@@ -175,7 +159,7 @@ juce::String describeName (const juce::String& name)
         const auto size = (size_t) (p.getAddress() - start);
 
         if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == '\\' || c == '"')
-            appendEscaped (text, start, size);
+            text += describeBytes (start, size).toStdString();
         else
             text.append (start, size);
     }

@@ -129,7 +129,7 @@ namespace
 
 bool hasAudioExtension (const juce::File& file)
 {
-    return file.hasFileExtension ("wav;mp3;aif;aiff;flac");
+    return file.hasFileExtension (audioExtensions);
 }
 
 juce::StringArray findAudioFiles (const juce::StringArray& paths)

@@ -5,6 +5,9 @@
 namespace Lexameter
 {
 
+/** The extensions the checker reads, without their dots, separated by semicolons. */
+constexpr const char* audioExtensions = "wav;mp3;aif;aiff;flac";
+
 /** True for the extensions the checker reads: wav, mp3, aif, aiff and flac, in any letter case. */
 bool hasAudioExtension (const juce::File& file);
 

@@ -41,16 +41,14 @@ namespace
         if (dot == std::string::npos || path.find ('/', dot) != std::string::npos)
             return false;
 
-        auto extension = path.substr (dot + 1);
-        for (auto& c : extension)
-            if (c >= 'A' && c <= 'Z')
-                c = (char) (c - 'A' + 'a');
+        // Every audio extension is ASCII: other bytes after the dot rule the name out.
+        const auto extension = path.substr (dot + 1);
+        for (const auto c : extension)
+            if ((unsigned char) c >= 0x80)
+                return false;
 
-        for (const auto* audio : { "wav", "mp3", "aif", "aiff", "flac" })
-            if (extension == audio)
-                return true;
-
-        return false;
+        return juce::StringArray::fromTokens (audioExtensions, ";", {})
+                   .contains (juce::String (extension.c_str()), true);
     }
 }
 
