@@ -1,5 +1,7 @@
 #include "JuceXErrorFilter.h"
 
+#include <juce_core/juce_core.h>
+
 #if JUCE_LINUX
  // Exposes juce::XWindowSystem, the owner of JUCE's X connection.
  #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1

@@ -2,20 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
+#include "HostXErrors.h"
 
 namespace
 {
-    int keepGoing (::Display*, XErrorEvent*) { return 0; }
-
     /** A host is an application: before anything else it makes Xlib safe for several threads and
-        keeps an X error from ending the process, as JUCE does for its own applications (it leaves
-        that to the host when it is not one). Without a window manager, as under Xvfb, JUCE asks for
-        properties whose names the server does not know, and Xlib's own handler would exit. */
+        installs its own X error handler, as GTK does (JUCE installs one for its own applications
+        only). The handler records and goes on: without a window manager, as under Xvfb, the
+        host's JUCE asks for properties whose names the server does not know. */
     void prepareXlibAsHostsDo()
     {
         XInitThreads();
-        XSetErrorHandler (keepGoing);
+        XSetErrorHandler (Lexameter::test::HostXErrors::handler);
     }
 }
 
