@@ -158,7 +158,7 @@ juce::String describeName (const juce::String& name)
         const auto c = p.getAndAdvance();
         const auto size = (size_t) (p.getAddress() - start);
 
-        if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == '\\' || c == '"')
+        if (isControlCharacter (c) || c == '\\' || c == '"')
             text += describeBytes (start, size).toStdString();
         else
             text.append (start, size);

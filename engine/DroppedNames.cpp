@@ -101,7 +101,7 @@ juce::String DroppedNames::whyUnusable (const juce::String& name)
     {
         const auto c = p.getAndAdvance();
 
-        if (c < 0x20 || c == 0x7f)
+        if (isControlCharacter (c))
             return "the name holds a control character";
 
         replaced = replaced || c == 0xfffd;

@@ -7,7 +7,7 @@ namespace Lexameter
 
 /** The names of one drop, sorted into those that can be opened and those that cannot, each judged
     on the bytes it holds. A name cannot be opened when its bytes are not strict UTF-8, when it
-    holds a control character (U+0000 to U+001F or DEL), or when it holds U+FFFD and names nothing
+    holds a control character (isControlCharacter), or when it holds U+FFFD and names nothing
     (a decoder put it in place of bytes it could not read). Any thread. */
 class DroppedNames
 {

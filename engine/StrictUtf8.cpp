@@ -74,4 +74,23 @@ juce::String describeBytes (const char* data, size_t size)
     return juce::String (text);
 }
 
+bool isControlCharacter (juce::juce_wchar c) noexcept
+{
+    return c < 0x20 || (c >= 0x7f && c < 0xa0);
+}
+
+juce::String withControlsReplaced (const juce::String& text)
+{
+    juce::String shown;
+    shown.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        shown += isControlCharacter (c) ? (juce::juce_wchar) 0xfffd : c;
+    }
+
+    return shown;
+}
+
 } // namespace Lexameter

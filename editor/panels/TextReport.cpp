@@ -1,24 +1,7 @@
 #include "FilesPanel.h"
 
+#include "StrictUtf8.h"
 #include "TextFormat.h"
-
-namespace
-{
-    /** The name with each control character (U+0000 to U+001F and U+007F) shown as U+FFFD, so that a
-        line feed or a terminal escape in a file name cannot break or recolour the pasted text. */
-    juce::String withControlsVisible (const juce::String& name)
-    {
-        juce::String shown;
-        shown.preallocateBytes (name.getNumBytesAsUTF8());
-
-        for (auto p = name.getCharPointer(); ! p.isEmpty();)
-        {
-            const auto c = p.getAndAdvance();
-            shown += (c < 0x20 || c == 0x7f) ? (juce::juce_wchar) 0xfffd : c;
-        }
-        return shown;
-    }
-}
 
 juce::String LexameterEditor::FilesPanel::createReport() const
 {
@@ -53,7 +36,7 @@ juce::String LexameterEditor::FilesPanel::createReport (juce::Time now) const
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const auto& entry = entries[i];
-        text << "\n" << withControlsVisible (getFileName (entry.path)) << ": ";
+        text << "\n" << Lexameter::withControlsReplaced (getFileName (entry.path)) << ": ";
 
         if (entry.state == Entry::unreadable)
         {

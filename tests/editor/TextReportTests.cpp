@@ -162,6 +162,12 @@ TEST_F (TextReportTest, WholeReportForEachKindOfList)
           "  MP3 " MIDDOT " 192 kbps CBR " MIDDOT " 44.1 kHz " MIDDOT " mono\n"
           "  Advice: Dead silence between words: 3.0 s of the gaps\n" },
 
+        { "C1 controls are shown as U+FFFD too, the characters after them as they are",
+          { pendingEntry (juce::CharPointer_UTF8 ("/book/next\xc2\x85line \xc2\x9b" "31mred\xc2\x80\xc2\x9f\xc2\xa0.wav"), Entry::waiting) },
+          "1 file: 0 pass, 0 to fix.\n"
+          "\n"
+          "next" FFFD "line " FFFD "31mred" FFFD FFFD "\xc2\xa0.wav: still checking\n" },
+
         { "gated noise floor, path without a folder",
           { doneEntry ("quiet.mp3", gatedMeasurement(), makeInfo (1, 44100.0f)) },
           "1 file: 1 pass, 0 to fix. Every file is mono, 44.1 kHz.\n"

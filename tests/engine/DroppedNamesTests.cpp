@@ -27,7 +27,7 @@ TEST (DroppedNames, EachNameIsJudgedOnItsBytes)
         { "/book/chapter 1.wav",                        {} },
         { "/book/\xc3\xa9t\xc3\xa9 \xe2\x80\x94 1.mp3", {} },          // é, em dash
         { "/book/\xf0\x9f\x8e\xa7.flac",                {} },          // a four-byte character
-        { "/book/\xc2\x85.wav",                         {} },          // U+0085 is no C0 control
+        { "/book/nbsp\xc2\xa0.wav",                     {} },          // U+00A0, the first after the C1 controls
         { "/book/bad\xff\xfeutf8.wav",                  notUtf8 },
         { "/book/overlong\xc0\xaf.wav",                 notUtf8 },
         { "/book/surrogate\xed\xa0\x80.wav",            notUtf8 },
@@ -38,6 +38,11 @@ TEST (DroppedNames, EachNameIsJudgedOnItsBytes)
         { "/book/tab\t.wav",                            control },
         { "/book/\x1b[31mred.wav",                      control },
         { "/book/del\x7f.wav",                          control },
+        { "/book/unit\x1f.wav",                         control },
+        { "/book/c1\xc2\x80.wav",                       control },     // U+0080 to U+009F, the C1 controls
+        { "/book/next\xc2\x85line.wav",                 control },
+        { "/book/\xc2\x9b" "31mred.wav",                 control },
+        { "/book/c1\xc2\x9f.wav",                       control },
         { "/book/nowhere\xef\xbf\xbd.wav",              notUtf8 },     // U+FFFD where no such file exists
     };
 
