@@ -1,4 +1,5 @@
 #include "TvkSettings.h"
+#include "TvkSettingsTarget.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -55,22 +56,63 @@ bool isReadable (const juce::File& file)
     return S_ISREG (info.st_mode) && info.st_size <= maxFileBytes;
 }
 
+namespace
+{
+    /** What the unreadable file at this place is, for the line that says it is not read. */
+    juce::String describeUnreadable (const juce::File& file)
+    {
+        struct stat info {};
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return "out of reach";
+        if (S_ISDIR (info.st_mode))
+            return "a folder";
+        if (S_ISFIFO (info.st_mode))
+            return "a named pipe";
+        if (S_ISSOCK (info.st_mode))
+            return "a socket";
+        if (S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode))
+            return "a device";
+        if (S_ISREG (info.st_mode))
+            return juce::String ((juce::int64) info.st_size) + " bytes, more than the " + juce::String (maxFileBytes)
+                   + " that are read";
+        return "not a plain file";
+    }
+
+    /** An object that reads the file, or nothing when file is empty, and never writes. */
+    juce::PropertiesFile* createUnsaved (const juce::File& file)
+    {
+        auto options = getOptions();
+        options.doNotSave = true;
+        return new juce::PropertiesFile (file, options);
+    }
+}
+
 juce::PropertiesFile* createPropertiesFile()
 {
-    const auto file = getSettingsFile();
+    const auto place = getSettingsFile();
+    const Target target (place);
 
-    if (isReadable (file))
-        return new juce::PropertiesFile (file, getOptions());
+    if (target.getFile() != juce::File() && ! isReadable (target.getFile()))
+    {
+        std::cerr << "Settings: not reading \"" << place.getFullPathName() << "\" ("
+                  << target.describeAs (describeUnreadable (target.getFile()))
+                  << "): preferences keep their defaults for this session and the file is left untouched" << std::endl;
 
-    std::cerr << "Settings: not reading \"" << file.getFullPathName() << "\" (" << file.getSize()
-              << " bytes, or not a plain file): preferences keep their defaults for this session"
-                 " and the file is left untouched" << std::endl;
+        // Preferences still change for the session, and a file that other products share is never
+        // overwritten.
+        return createUnsaved (juce::File());
+    }
 
-    // No file and no saving: preferences still change for the session, and a file that other
-    // products share is never overwritten.
-    auto options = getOptions();
-    options.doNotSave = true;
-    return new juce::PropertiesFile (juce::File(), options);
+    if (! target.isWritable())
+    {
+        std::cerr << "Settings: not writing \"" << place.getFullPathName() << "\" (" << target.getProblem()
+                  << "): preferences changed in this session are not kept and the file is left untouched" << std::endl;
+        return createUnsaved (target.getFile());
+    }
+
+    // The target, not the place: the framework writes a new file and renames it over the one it
+    // was given, which would put a plain file in the place of a link.
+    return new juce::PropertiesFile (target.getFile(), getOptions());
 }
 
 juce::PropertiesFile* getUserSettings()
@@ -96,11 +138,8 @@ void setBool (juce::PropertiesFile& file, const juce::String& scope, const juce:
     if (getBool (file, scope, name, ! value) == value)
         return;
 
+    // Saving makes a missing folder, unless the object was made never to save.
     file.setValue (makeKey (scope, name), value);
-
-    if (file.getFile() != juce::File())
-        file.getFile().getParentDirectory().createDirectory();
-
     file.saveIfNeeded();
 }
 

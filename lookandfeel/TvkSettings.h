@@ -26,9 +26,12 @@ bool isReadable (const juce::File& file);
     process ends. */
 juce::PropertiesFile* getUserSettings();
 
-/** A new settings file object reading the same file, owned by the caller. When the file is not
-    readable it is neither read nor ever written: the object starts empty, keeps its values in
-    memory only, and one line on standard error says so. */
+/** A new settings file object reading the same file, owned by the caller. When the place is a
+    symbolic link, the object reads and writes the file at the end of its links, which stay links.
+    When the file is not readable it is neither read nor ever written: the object starts empty,
+    keeps its values in memory only, and one line on standard error says so. When it cannot be
+    written (read-only, links that lead to a missing folder or go round in a loop), what can be
+    read is read, nothing is ever written, and one line on standard error says so. */
 juce::PropertiesFile* createPropertiesFile();
 
 /** The key of a preference: name + "." + scope. */

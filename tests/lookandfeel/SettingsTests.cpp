@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -43,6 +47,61 @@ private:
     const char* name;
     std::optional<std::string> previous;
 };
+
+// Collects what is written to std::cerr for the life of the object.
+class ScopedErrorCapture
+{
+public:
+    ScopedErrorCapture() : previous (std::cerr.rdbuf (text.rdbuf())) {}
+    ~ScopedErrorCapture() { std::cerr.rdbuf (previous); }
+
+    juce::StringArray getLines() const
+    {
+        juce::StringArray lines;
+        lines.addLines (juce::String (text.str()).trimEnd());
+        lines.removeEmptyStrings();
+        return lines;
+    }
+
+private:
+    std::ostringstream text;
+    std::streambuf* previous;
+};
+
+/** What a symbolic link holds, or "" when the path is no link. */
+juce::String linkText (const juce::File& link)
+{
+    struct stat info {};
+    if (::lstat (link.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+        return {};
+
+    char buffer[4096];
+    const auto length = ::readlink (link.getFullPathName().toRawUTF8(), buffer, sizeof (buffer));
+    return length > 0 ? juce::String::fromUTF8 (buffer, (int) length) : juce::String();
+}
+
+void makeLink (const juce::String& text, const juce::File& link)
+{
+    link.getParentDirectory().createDirectory();
+    ASSERT_EQ (::symlink (text.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0) << link.getFullPathName();
+}
+
+using Links = std::vector<std::pair<juce::String, juce::File>>; // what each link holds, and the link
+
+/** A chain of this many links, from the place to the file "Window.settings" in the folder. */
+Links linkChain (int count, const juce::File& place, const juce::File& folder)
+{
+    const auto name = [&] (int i) { return i < count ? "link" + juce::String (i) : juce::String ("Window.settings"); };
+    Links links { { "../../" + folder.getFileName() + "/" + name (1), place } };
+    for (int i = 1; i < count; ++i)
+        links.push_back ({ name (i + 1), folder.getChildFile (name (i)) });
+    return links;
+}
+
+/** A settings file of another product that holds the preference as on. */
+const char* const sharedSettings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                   "  <VALUE name=\"showR88.Lexameter\" val=\"1\"/>\n"
+                                   "  <VALUE name=\"other.Product\" val=\"kept\"/>\n</PROPERTIES>\n";
 
 // A temporary home folder with a configuration folder of its own.
 class SettingsTest : public ::testing::Test
@@ -207,7 +266,7 @@ TEST_F (SettingsTest, AFileOverTheBoundIsNeitherReadNorWritten)
     const struct { const char* name; size_t bytes; bool manyEntries; bool read; } cases[] = {
         { "at the bound", (size_t) tvk::settings::maxFileBytes, false, true },
         { "one byte over", (size_t) tvk::settings::maxFileBytes + 1, false, false },
-        { "50 MB of entries", 50'000'000, true, false },
+        { "one byte over, of entries", (size_t) tvk::settings::maxFileBytes + 1, true, false },
     };
 
     for (const auto& c : cases)
@@ -251,6 +310,150 @@ TEST_F (SettingsTest, AFifoInThePlaceOfTheFileIsNotOpened)
     struct stat info {};
     ASSERT_EQ (::stat (expectedFile().getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_TRUE (S_ISFIFO (info.st_mode));
+}
+
+TEST_F (SettingsTest, UnreadableFilesAreNamedByWhatTheyAre)
+{
+    const auto place = expectedFile();
+    const auto oversized = settingsOfSize ((size_t) tvk::settings::maxFileBytes + 1, false);
+    const auto elsewhere = home.getFile ("dotfiles/settings-folder");
+
+    const struct { const char* name; std::function<void()> make; juce::String described; } cases[] = {
+        { "folder", [&] { place.createDirectory(); }, "(it is a folder)" },
+        { "named pipe", [&] { ::mkfifo (place.getFullPathName().toRawUTF8(), 0600); }, "(it is a named pipe)" },
+        { "over the bound", [&] { place.replaceWithData (oversized.getData(), oversized.getSize()); },
+          "(it is 262145 bytes, more than the 262144 that are read)" },
+        { "link to a folder", [&] { elsewhere.createDirectory(); makeLink (elsewhere.getFullPathName(), place); },
+          "(it leads to \"" + elsewhere.getFullPathName() + "\", which is a folder)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        home.getFile ("config").deleteRecursively();
+        place.getParentDirectory().createDirectory();
+        c.make();
+
+        ScopedErrorCapture errors;
+        makeFile();
+        const auto lines = errors.getLines();
+        EXPECT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].startsWith ("Settings: not reading \"" + place.getFullPathName() + "\" " + c.described + ": "))
+            << lines[0];
+    }
+}
+
+TEST_F (SettingsTest, WritesGoThroughLinksToTheFileTheyLeadTo)
+{
+    const auto place = expectedFile();
+    const auto dotfiles = home.getFile ("dotfiles");
+
+    // place: the link in the settings folder; target: where the system says it leads.
+    const struct { const char* name; Links links; juce::File target; bool exists; } cases[] = {
+        { "absolute", { { dotfiles.getFullPathName() + "/Window.settings", place } },
+          dotfiles.getChildFile ("Window.settings"), true },
+        { "chain of relative links", { { "../../dotfiles/second", place }, { "real/Window.settings", dotfiles.getChildFile ("second") } },
+          dotfiles.getChildFile ("real/Window.settings"), true },
+        // ".." after a linked folder goes up from where that folder really is.
+        { "up from a linked folder", { { "../../dotfiles/linked/../Window.settings", place },
+                                       { "deep/inner", dotfiles.getChildFile ("linked") } },
+          dotfiles.getChildFile ("deep/Window.settings"), true },
+        { "40 links", linkChain (40, place, dotfiles), dotfiles.getChildFile ("Window.settings"), true },
+        { "to a file still to be made", { { "../../dotfiles/new/Window.settings", place } },
+          dotfiles.getChildFile ("new/Window.settings"), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        home.getFile ("config").deleteRecursively();
+        dotfiles.deleteRecursively();
+        dotfiles.getChildFile ("deep/inner").createDirectory();
+        c.target.getParentDirectory().createDirectory();
+        if (c.exists)
+        {
+            ASSERT_TRUE (c.target.replaceWithText (sharedSettings));
+        }
+        for (const auto& [text, link] : c.links)
+            makeLink (text, link);
+
+        ScopedErrorCapture errors;
+        auto file = makeFile();
+        EXPECT_EQ (tvk::settings::getBool (*file, "Lexameter", "showR88", false), c.exists);
+        tvk::settings::setBool (*file, "Lexameter", "showR88", false);
+        EXPECT_FALSE (file->needsToBeSaved());
+        EXPECT_TRUE (errors.getLines().isEmpty()) << errors.getLines().joinIntoString ("\n");
+
+        // Every link is still the same link, and nothing was left beside the place.
+        for (const auto& [text, link] : c.links)
+            EXPECT_EQ (linkText (link), text) << link.getFullPathName();
+        EXPECT_EQ (place.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+        const auto written = std::make_unique<juce::PropertiesFile> (c.target, tvk::settings::getOptions());
+        EXPECT_EQ (written->getValue ("showR88.Lexameter"), "0");
+        EXPECT_EQ (written->getValue ("other.Product"), c.exists ? "kept" : "");
+        EXPECT_FALSE (tvk::settings::getBool (*makeFile(), "Lexameter", "showR88", true));
+    }
+}
+
+TEST_F (SettingsTest, ALinkedFileThatCannotBeWrittenIsLeftUntouched)
+{
+    const auto place = expectedFile();
+    const auto dotfiles = home.getFile ("dotfiles");
+    const auto target = dotfiles.getChildFile ("Window.settings");
+    const bool root = ::geteuid() == 0; // writes whatever the permissions say: the read-only rows are left out
+
+    const struct { const char* name; Links links; mode_t fileMode, folderMode;
+                   bool read; juce::String problem; } cases[] = {
+        { "loop", { { "../../dotfiles/a", place }, { "b", dotfiles.getChildFile ("a") }, { "a", dotfiles.getChildFile ("b") } },
+          0644, 0755, false, "its symbolic links go round in a loop or form a chain of more than 40" },
+        { "41 links", linkChain (41, place, dotfiles), 0644, 0755, false, "its symbolic links go round in a loop or form a chain of more than 40" },
+        { "into a missing folder", { { "../../dotfiles/missing/Window.settings", place } }, 0644, 0755, false,
+          "it leads to \"" + dotfiles.getFullPathName() + "/missing/Window.settings\", in a folder that does not exist" },
+        { "read-only file", { { target.getFullPathName(), place } }, 0444, 0755, true,
+          "it leads to \"" + target.getFullPathName() + "\", which is read-only" },
+        { "read-only folder", { { target.getFullPathName(), place } }, 0644, 0555, true,
+          "it leads to \"" + target.getFullPathName() + "\", in a read-only folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (root && (c.fileMode != 0644 || c.folderMode != 0755))
+            continue;
+
+        ::chmod (dotfiles.getFullPathName().toRawUTF8(), 0755);
+        home.getFile ("config").deleteRecursively();
+        dotfiles.deleteRecursively();
+        ASSERT_TRUE (dotfiles.createDirectory());
+        ASSERT_TRUE (target.replaceWithText (sharedSettings));
+        const auto before = target.loadFileAsString();
+        for (const auto& [text, link] : c.links)
+            makeLink (text, link);
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), c.fileMode), 0);
+        ASSERT_EQ (::chmod (dotfiles.getFullPathName().toRawUTF8(), c.folderMode), 0);
+
+        ScopedErrorCapture errors;
+        auto file = makeFile();
+        EXPECT_EQ (tvk::settings::getBool (*file, "Lexameter", "showR88", false), c.read);
+
+        // The preference changes for the session only.
+        tvk::settings::setBool (*file, "Lexameter", "showR88", ! c.read);
+        EXPECT_EQ (tvk::settings::getBool (*file, "Lexameter", "showR88", c.read), ! c.read);
+        file->saveIfNeeded();
+        file.reset();
+
+        EXPECT_EQ (errors.getLines(), juce::StringArray ("Settings: not writing \"" + place.getFullPathName() + "\" (" + c.problem
+                                                         + "): preferences changed in this session are not kept and the file is left untouched"));
+
+        for (const auto& [text, link] : c.links)
+            EXPECT_EQ (linkText (link), text) << link.getFullPathName();
+        EXPECT_EQ (target.loadFileAsString(), before);
+        EXPECT_FALSE (dotfiles.getChildFile ("missing").exists());
+        EXPECT_EQ (place.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    }
+
+    ::chmod (dotfiles.getFullPathName().toRawUTF8(), 0755);
 }
 
 TEST_F (SettingsTest, SharedFileIsOneObjectUsedByTheScopedFunctions)
