@@ -9,26 +9,30 @@ namespace
 
 using namespace Lexameter::test;
 
-// A 50 MB shared settings file of 500,000 entries that stores the R-88 wording as on. It is written
-// by the test itself, before anything in this program has made the shared settings object.
-struct HugeSettingsFile
+// A shared settings file one byte over the bound, of entries, that stores the R-88 wording as on.
+// It is written by the test itself, before anything in this program has made the shared settings
+// object.
+struct OversizedSettingsFile
 {
     TemporaryFolder folder;
     juce::MemoryBlock bytes;
     juce::File file;
 
-    HugeSettingsFile()
+    OversizedSettingsFile()
     {
         setenv ("HOME", folder.getFile ("home").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_CONFIG_HOME", folder.getFile ("config").getFullPathName().toRawUTF8(), 1);
 
+        const auto size = (size_t) tvk::settings::maxFileBytes + 1;
+        const juce::String closing ("</PROPERTIES>\n");
         juce::MemoryOutputStream out;
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
             << "  <VALUE name=\"showR88.Lexameter\" val=\"1\"/>\n";
-        for (int i = 0; i < 500'000; ++i)
-            out << "  <VALUE name=\"window" << i << ".OtherProduct\" val=\"a value of " << i
-                << " kept by another of the maker's products\"/>\n";
-        out << "</PROPERTIES>\n";
+        for (int i = 0; out.getDataSize() + 100 + (size_t) closing.length() < size; ++i)
+            out << "  <VALUE name=\"window" << i << ".OtherProduct\" val=\"kept by another product\"/>\n";
+        while (out.getDataSize() + (size_t) closing.length() < size)
+            out << " ";
+        out << closing;
         bytes = out.getMemoryBlock();
         file = tvk::settings::getSettingsFile();
     }
@@ -36,13 +40,13 @@ struct HugeSettingsFile
 
 TEST (OversizedSettings, TheEditorOpensWithTheDefaultAndTheSwitchWorksWithoutTouchingTheFile)
 {
-    HugeSettingsFile huge;
-    ASSERT_TRUE (huge.file.isAChildOf (huge.folder.get()));
-    huge.file.getParentDirectory().createDirectory();
-    ASSERT_TRUE (huge.file.replaceWithData (huge.bytes.getData(), huge.bytes.getSize()));
-    ASSERT_GT (huge.file.getSize(), 50'000'000);
+    OversizedSettingsFile oversized;
+    ASSERT_TRUE (oversized.file.isAChildOf (oversized.folder.get()));
+    oversized.file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (oversized.file.replaceWithData (oversized.bytes.getData(), oversized.bytes.getSize()));
+    ASSERT_EQ (oversized.file.getSize(), tvk::settings::maxFileBytes + 1);
 
-    // Read, the file would turn the wording on (and reading its entries would take minutes).
+    // Read, the file would turn the wording on.
     EditorHarness h (true);
     auto& e = h.open();
     ASSERT_FALSE (LexameterEditor::isR88Installed());
@@ -58,8 +62,8 @@ TEST (OversizedSettings, TheEditorOpensWithTheDefaultAndTheSwitchWorksWithoutTou
     h.editor.reset();
 
     juce::MemoryBlock after;
-    ASSERT_TRUE (huge.file.loadFileAsData (after));
-    EXPECT_TRUE (after == huge.bytes);
+    ASSERT_TRUE (oversized.file.loadFileAsData (after));
+    EXPECT_TRUE (after == oversized.bytes);
 }
 
 } // namespace
