@@ -28,7 +28,12 @@ bool LexameterEditor::isInterestedInFileDrag (const juce::StringArray& paths)
 {
     // A name that cannot be opened but ends in an audio extension is taken, so that the drop can
     // say why it was left out.
-    if (Lexameter::DroppedNames (paths).holdsSomethingToCheck())
+    const auto holdsSomethingToCheck = [] (const juce::StringArray& names)
+    {
+        return Lexameter::DroppedNames (names).holdsSomethingToCheck();
+    };
+
+    if (fileDragWatch.judgeOnce (paths, holdsSomethingToCheck))
         return true;
 
     // Once refused, JUCE's peer would not ask again while the pointer stays over this component,

@@ -10,6 +10,23 @@ FileDragWatch::~FileDragWatch()
     stopTimer();
 }
 
+bool FileDragWatch::judgeOnce (const juce::StringArray& files, const std::function<bool (const juce::StringArray&)>& judge)
+{
+    lastSeenMs = juce::Time::getMillisecondCounterHiRes();
+
+    if (! judged || files != judgedFiles)
+    {
+        judgedFiles = files;
+        verdict = judge (files);
+        judged = true;
+    }
+
+    if (! isTimerRunning())
+        startTimer (100);
+
+    return verdict;
+}
+
 void FileDragWatch::dragSeen (const juce::StringArray& files)
 {
     lastFiles = files;
@@ -23,7 +40,14 @@ void FileDragWatch::dragSeen (const juce::StringArray& files)
 void FileDragWatch::dragEnded()
 {
     watching = false;
+    forgetVerdict();
     stopTimer();
+}
+
+void FileDragWatch::forgetVerdict()
+{
+    judged = false;
+    judgedFiles.clear();
 }
 
 void FileDragWatch::dragRefused (const juce::StringArray& files)
@@ -51,7 +75,7 @@ void FileDragWatch::dragRefused (const juce::StringArray& files)
 
 void FileDragWatch::check()
 {
-    if (! watching)
+    if (! watching && ! judged)
     {
         stopTimer();
         return;
@@ -60,6 +84,14 @@ void FileDragWatch::check()
     if (juce::Time::getMillisecondCounterHiRes() - lastSeenMs < quietMs
          || juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown())
         return;
+
+    if (! watching)
+    {
+        // A refused drag is over: the same files may be judged otherwise in the next one.
+        forgetVerdict();
+        stopTimer();
+        return;
+    }
 
     dragEnded();
     tellPeerTheDragLeft (lastFiles);

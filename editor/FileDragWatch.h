@@ -14,6 +14,9 @@
     here" state stays on. This watch tells the peer the drag left in those cases, through its
     public handleDragExit, which also sends the target its fileDragExit.
 
+    It also keeps the target's verdict on one drag's files: after a refusal the peer asks again at
+    every pointer move, and judging thousands of names each time would stall the window.
+
     Owned by the component it watches, which must be its window's only file-drop target.
     Message thread only. */
 class FileDragWatch  : private juce::Timer
@@ -22,6 +25,10 @@ public:
     /** onEnded is called when the watch ends a drag that JUCE did not end. */
     FileDragWatch (juce::Component& target, std::function<void()> onEnded);
     ~FileDragWatch() override;
+
+    /** Whether the target takes a drag of these files: judge's answer, asked once for the same
+        files until the drag ends (dropped, left, or quiet for quietMs with no mouse button down). */
+    bool judgeOnce (const juce::StringArray& files, const std::function<bool (const juce::StringArray&)>& judge);
 
     /** The target was offered the drag (entered or moved over); restarts the wait. */
     void dragSeen (const juce::StringArray& files);
@@ -34,22 +41,25 @@ public:
     void dragRefused (const juce::StringArray& files);
 
     /** The timer's check: once no drag message has come for quietMs and no mouse button is down
-        (a drag holds one down), the drag is over; the peer is told so and onEnded called. */
+        (a drag holds one down), the drag is over: the verdict is forgotten and, for a drag the
+        target took, the peer is told so and onEnded called. */
     void check();
 
     bool isWatching() const noexcept    { return watching; }
 
     static constexpr double quietMs = 500.0;
-    double lastSeenMs = 0.0;                // millisecond counter at the last dragSeen
+    double lastSeenMs = 0.0;                // millisecond counter at the last dragSeen or judgeOnce
 
 private:
     void timerCallback() override       { check(); }
     void tellPeerTheDragLeft (const juce::StringArray& files);
+    void forgetVerdict();
 
     juce::Component& target;
     std::function<void()> onEnded;
-    juce::StringArray lastFiles, refusedFiles;
+    juce::StringArray lastFiles, refusedFiles, judgedFiles;
     bool watching = false, refusalPending = false;
+    bool judged = false, verdict = false;   // verdict: judge's answer for judgedFiles
 
     JUCE_DECLARE_NON_COPYABLE (FileDragWatch)
 };

@@ -39,6 +39,38 @@ namespace
         return folder.empty() || folder.back() == '/' ? folder + name : folder + '/' + name;
     }
 
+    /** The audio extensions with their dots, split once: a drag's names are all tested. */
+    const std::vector<std::string>& getDottedAudioExtensions()
+    {
+        static const auto extensions = []
+        {
+            std::vector<std::string> dotted;
+            const std::string list (audioExtensions);
+
+            for (size_t start = 0; start <= list.size();)
+            {
+                const auto end = std::min (list.find (';', start), list.size());
+                dotted.push_back ("." + list.substr (start, end - start));
+                start = end + 1;
+            }
+
+            return dotted;
+        }();
+
+        return extensions;
+    }
+
+    bool equalsIgnoringAsciiCase (const char* a, const char* b, size_t size)
+    {
+        const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; };
+
+        for (size_t i = 0; i < size; ++i)
+            if (lower (a[i]) != lower (b[i]))
+                return false;
+
+        return true;
+    }
+
     juce::String toString (const std::string& bytes)
     {
         return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
@@ -108,7 +140,7 @@ namespace
 
                 if (leadsToFolder)
                     (isLink ? linkedFolders : folders).push_back (path);
-                else if (name[0] != '.' && hasAudioExtension (juce::File (toString (path))))
+                else if (name[0] != '.' && hasAudioExtension (path.data(), path.size()))
                     files.add (toString (path));
             }
 
@@ -129,7 +161,17 @@ namespace
 
 bool hasAudioExtension (const juce::File& file)
 {
-    return file.hasFileExtension (audioExtensions);
+    const auto* path = file.getFullPathName().toRawUTF8();
+    return hasAudioExtension (path, std::strlen (path));
+}
+
+bool hasAudioExtension (const char* path, size_t size)
+{
+    for (const auto& extension : getDottedAudioExtensions())
+        if (size >= extension.size() && equalsIgnoringAsciiCase (path + size - extension.size(), extension.data(), extension.size()))
+            return true;
+
+    return false;
 }
 
 juce::StringArray findAudioFiles (const juce::StringArray& paths)

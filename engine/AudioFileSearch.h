@@ -11,6 +11,10 @@ constexpr const char* audioExtensions = "wav;mp3;aif;aiff;flac";
 /** True for the extensions the checker reads: wav, mp3, aif, aiff and flac, in any letter case. */
 bool hasAudioExtension (const juce::File& file);
 
+/** The same test on a path's bytes: true when they end in a dot and one of the audio extensions,
+    in any ASCII letter case. Any thread. */
+bool hasAudioExtension (const char* path, size_t size);
+
 /** The audio files to check for the given paths: folders searched through all their
     sub-folders (hidden ones too, each real folder once however many links lead to it) for
     wav, mp3, aif, aiff and flac files whose names do not begin with a dot, files taken as named

@@ -33,23 +33,6 @@ namespace
         struct stat info {};
         return ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
     }
-
-    /** The audio-extension test of hasAudioExtension, on the bytes of the last path component. */
-    bool endsInAudioExtension (const std::string& path)
-    {
-        const auto dot = path.find_last_of ('.');
-        if (dot == std::string::npos || path.find ('/', dot) != std::string::npos)
-            return false;
-
-        // Every audio extension is ASCII: other bytes after the dot rule the name out.
-        const auto extension = path.substr (dot + 1);
-        for (const auto c : extension)
-            if ((unsigned char) c >= 0x80)
-                return false;
-
-        return juce::StringArray::fromTokens (audioExtensions, ";", {})
-                   .contains (juce::String (extension.c_str()), true);
-    }
 }
 
 DroppedNames::DroppedNames (const juce::StringArray& names)
@@ -66,7 +49,7 @@ DroppedNames::DroppedNames (const juce::StringArray& names)
 
         const auto bytes = bytesOf (name);
         refusals.add ("Lexameter: cannot open \"" + describeBytes (bytes.data(), bytes.size()) + "\": " + why);
-        unusableLooksChecked = unusableLooksChecked || endsInAudioExtension (bytes) || isFolder (bytes);
+        unusableLooksChecked = unusableLooksChecked || hasAudioExtension (bytes.data(), bytes.size()) || isFolder (bytes);
     }
 }
 
@@ -81,7 +64,8 @@ bool DroppedNames::holdsUsableToCheck() const
     {
         const juce::File f (name);
 
-        if (f.isDirectory() || hasAudioExtension (f))
+        // The name first: a drag of thousands of names is judged while the pointer moves.
+        if (hasAudioExtension (f) || f.isDirectory())
             return true;
     }
 

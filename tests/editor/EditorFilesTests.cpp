@@ -300,6 +300,34 @@ TEST (EditorFiles, TheOverlaysAddFilesWithFilesListedOpensTheChooserAndKeepsTheO
     EditorHarness::deliverMessages();
 }
 
+TEST (EditorFiles, OneDragsNamesAreJudgedOnceUntilTheDragIsOver)
+{
+    EditorHarness h;
+    TempFolder tmp;
+    auto& e = h.open();
+    const auto later = tmp.folder.getChildFile ("later");
+    const juce::StringArray drag { later.getFullPathName() };
+
+    // A folder made while the same drag moves on is not seen: its names are not judged again.
+    EXPECT_FALSE (e.isInterestedInFileDrag (drag));
+    ASSERT_TRUE (later.createDirectory());
+    EXPECT_FALSE (e.isInterestedInFileDrag (drag));
+
+    // A refused drag is over once it has been quiet; the next drag of the same names is judged.
+    e.fileDragWatch.check();
+    EXPECT_FALSE (e.isInterestedInFileDrag (drag));
+    e.fileDragWatch.lastSeenMs -= 2.0 * FileDragWatch::quietMs;
+    e.fileDragWatch.check();
+    EXPECT_TRUE (e.isInterestedInFileDrag (drag));
+
+    // So is the next drag after a drop.
+    e.fileDragEnter (drag, 10, 10);
+    e.filesDropped (drag, 10, 10);
+    ASSERT_TRUE (later.deleteRecursively());
+    EXPECT_FALSE (e.isInterestedInFileDrag (drag));
+    EditorHarness::deliverMessages();
+}
+
 TEST (EditorFiles, ADropAddsTheNamesThatCanBeOpenedAndNamesEachOtherOnStandardError)
 {
     EditorHarness h;

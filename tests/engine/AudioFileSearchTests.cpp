@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,4 +112,23 @@ TEST (AudioFileSearch, NamedFilesAreTakenOnTheirExtensionAlone)
 
     const auto files = findAudioFiles (under (temp.get(), { "a/notes.txt", "a/pipe.flac", "a/.hidden.wav", "a/missing.mp3" }));
     EXPECT_EQ (files, under (temp.get(), { "a/.hidden.wav", "a/missing.mp3", "a/pipe.flac" }));
+}
+
+TEST (AudioFileSearch, AudioExtensionsAreTheFiveInAnyAsciiCase)
+{
+    const struct { const char* path; bool audio; } cases[] = {
+        { "/b/ch.wav", true }, { "/b/ch.MP3", true }, { "/b/ch.Aif", true }, { "/b/ch.aiff", true },
+        { "/b/ch.FLAC", true }, { "/b/.wav", true }, { "/b/wav", false }, { "/b/ch.wave", false },
+        { "/b/ch.wav.txt", false }, { "/b/ch.flac ", false }, { "/b/ch.", false }, { "", false },
+        { "/b/ch.a\xc4\xb1" "f", false },     // a dotless i is no ASCII letter
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (hasAudioExtension (c.path, std::strlen (c.path)), c.audio) << c.path;
+        if (*c.path != 0)
+        {
+            EXPECT_EQ (hasAudioExtension (juce::File (juce::CharPointer_UTF8 (c.path))), c.audio) << c.path;
+        }
+    }
 }
