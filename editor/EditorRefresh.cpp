@@ -127,7 +127,7 @@ void LexameterEditor::updateChapterMap()
 
 juce::Rectangle<float> LexameterEditor::getMeasuringDotBounds() const
 {
-    if (! audioProcessor.liveRunning || aboutPanel != nullptr || exportPanel != nullptr || filesPanel != nullptr)
+    if (! audioProcessor.liveRunning || isOverlayOpen())
         return {};
 
     const bool liveIsExport = audioProcessor.liveResult.measurement.kind == Measurement::exported;

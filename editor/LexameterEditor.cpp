@@ -154,9 +154,16 @@ void LexameterEditor::selectFile (int index)
     repaintArea (getLocalBounds());
 }
 
+bool LexameterEditor::isOverlayOpen() const noexcept
+{
+    return aboutPanel != nullptr || exportPanel != nullptr || filesPanel != nullptr;
+}
+
 bool LexameterEditor::keyPressed (const juce::KeyPress& key)
 {
-    if (! filesMode || entries.empty())
+    // An overlay hides the file shown: a step behind it would go unseen, and the Files table
+    // would still mark the file it was opened on.
+    if (! filesMode || entries.empty() || isOverlayOpen())
         return false;
 
     const auto modifiers = key.getModifiers();

@@ -141,6 +141,9 @@ public:
     void showExportPanel (bool show);
     void showFilesPanel (bool show);
 
+    /** True while the About, Export settings or Files overlay is open. */
+    bool isOverlayOpen() const noexcept;
+
     /** Posts f to run on the message thread later, only if the editor still exists then. */
     static void runAsync (juce::Component::SafePointer<LexameterEditor> editor,
                           std::function<void (LexameterEditor&)> f);

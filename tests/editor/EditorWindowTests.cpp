@@ -170,6 +170,42 @@ TEST (EditorStructure, ArrowKeysStepThroughFilesOnlyInFilesMode)
     EXPECT_FALSE (e.filesMode);
 }
 
+TEST (EditorStructure, ArrowKeysDoNothingWhileAnOverlayIsOpen)
+{
+    EditorHarness h (true);
+    auto& e = h.open();
+    TempFolder tmp;
+    e.addFiles ({ tmp.file ("1.wav").getFullPathName(), tmp.file ("2.wav").getFullPathName(),
+                  tmp.file ("3.wav").getFullPathName() });
+    e.selectFile (1);
+    const juce::KeyPress left (juce::KeyPress::leftKey), right (juce::KeyPress::rightKey);
+
+    const struct { const char* name; std::function<void (bool)> show; } overlays[] = {
+        { "About", [&e] (bool show) { e.showAboutPanel (show); } },
+        { "Export settings", [&e] (bool show) { e.showExportPanel (show); } },
+        { "Files", [&e] (bool show) { e.showFilesPanel (show); } },
+    };
+
+    for (const auto& overlay : overlays)
+    {
+        SCOPED_TRACE (overlay.name);
+        overlay.show (true);
+        EXPECT_FALSE (e.keyPressed (right));
+        EXPECT_FALSE (e.keyPressed (left));
+        EXPECT_EQ (e.selectedFile, 1);
+        if (e.filesPanel != nullptr)
+        {
+            EXPECT_EQ (e.filesPanel->selectedIndex, 1);
+        }
+
+        overlay.show (false);
+        EXPECT_TRUE (e.keyPressed (right));
+        EXPECT_EQ (e.selectedFile, 2);
+        EXPECT_TRUE (e.keyPressed (left));
+        EXPECT_EQ (e.selectedFile, 1);
+    }
+}
+
 TEST (EditorStructure, TheMetersClickAsksTheProcessorToResetThePeakHold)
 {
     EditorHarness h;
