@@ -19,7 +19,9 @@ namespace
 {
     constexpr char acknowledgement = 'A';   // listener: the message is whole and valid
     constexpr char confirmation = 'K';      // sender: still waiting, so the listener takes it
+    constexpr char turnedAway = 'Q';        // listener: stopping, nothing delivered; try again
     constexpr int lockTimeoutMs = 5000;
+    constexpr int maxAttempts = 3;          // of a launch that stopping instances turn away
     constexpr int pollIntervalMs = 50; // how soon the listener notices that it should stop
 
     /** Milliseconds from now until the given counter value; negative once it has passed. */
@@ -50,6 +52,22 @@ namespace
             if (ready > 0)
                 return (entry.revents & events) != 0;
             if (ready < 0 && errno != EINTR)
+                return false;
+        }
+    }
+
+    /** Receives one byte, waiting for it until the deadline (not at all once it has passed);
+        false at the end of the stream, on an error, or when the deadline passed. */
+    bool receiveByte (int fd, juce::uint32 deadline, char& byte)
+    {
+        for (;;)
+        {
+            const auto received = ::recv (fd, &byte, 1, MSG_DONTWAIT);
+            if (received == 1)
+                return true;
+            if (received == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+                return false;
+            if (errno != EINTR && ! waitFor (fd, POLLIN, deadline))
                 return false;
         }
     }
@@ -186,22 +204,30 @@ InstanceHandOver::Outcome InstanceHandOver::handOverOrListen (const juce::String
     // Encoded before connecting, so that the listener's wait for the bytes does not include it.
     const auto message = HandOverMessage::encode (arguments);
 
-    int fd = -1;
+    for (int attempt = 0; attempt < maxAttempts; ++attempt)
     {
-        const FolderLock lock (folder);
-        if (! lock.isLocked())
-            return Outcome::failed;
-
-        switch (connectToListener (fd))
+        int fd = -1;
         {
-            case Attempt::connected: break;
-            case Attempt::nobody:    return bindAndListen() ? Outcome::listening : Outcome::failed;
-            case Attempt::error:     return Outcome::failed;
-        }
-    }
+            const FolderLock lock (folder);
+            if (! lock.isLocked())
+                return Outcome::failed;
 
-    // Sent without the lock: a long message need not hold up the launches after this one.
-    return sendOver (fd, message) ? Outcome::handedOver : Outcome::failed;
+            switch (connectToListener (fd))
+            {
+                case Attempt::connected: break;
+                case Attempt::nobody:    return bindAndListen() ? Outcome::listening : Outcome::failed;
+                case Attempt::error:     return Outcome::failed;
+            }
+        }
+
+        // Sent without the lock: a long message need not hold up the launches after this one.
+        const auto delivery = sendOver (fd, message);
+        if (delivery != Delivery::turnedAway)
+            return delivery == Delivery::delivered ? Outcome::handedOver : Outcome::failed;
+
+        // The instance is stopping and its socket already refuses: the next attempt listens.
+    }
+    return Outcome::failed;
 }
 
 bool InstanceHandOver::listen()
@@ -233,7 +259,7 @@ bool InstanceHandOver::send (const juce::StringArray& arguments) const
 
     const auto message = HandOverMessage::encode (arguments);
     int fd = -1;
-    return connectToListener (fd) == Attempt::connected && sendOver (fd, message);
+    return connectToListener (fd) == Attempt::connected && sendOver (fd, message) == Delivery::delivered;
 }
 
 InstanceHandOver::Attempt InstanceHandOver::connectToListener (int& fd) const
@@ -267,7 +293,7 @@ InstanceHandOver::Attempt InstanceHandOver::connectToListener (int& fd) const
     return Attempt::error;
 }
 
-bool InstanceHandOver::sendOver (int fd, const juce::MemoryBlock& message) const
+InstanceHandOver::Delivery InstanceHandOver::sendOver (int fd, const juce::MemoryBlock& message) const
 {
     const auto exchangeDeadline = juce::Time::getMillisecondCounter() + (juce::uint32) limits.messageTimeoutMs;
     const auto* data = static_cast<const char*> (message.getData());
@@ -292,23 +318,29 @@ bool InstanceHandOver::sendOver (int fd, const juce::MemoryBlock& message) const
 
     // Past the deadline the sender gives up by closing without confirming, and the listener
     // then drops the message even if it was read whole. The listener checks the whole message
-    // before it acknowledges, so a long one is given longer (0.1 s per MB).
+    // before it acknowledges, so a long one is given longer (0.1 s per MB). A listener that
+    // stops says so before it closes, so that reply is already here when sending failed.
     char reply = 0;
-    ssize_t received = -1;
-    const auto deadline = deadlineWithin (limits.sendTimeoutMs + (int) (message.getSize() / 10000), exchangeDeadline);
-    while (ok && waitFor (fd, POLLIN, deadline))
+    const auto deadline = ok ? deadlineWithin (limits.sendTimeoutMs + (int) (message.getSize() / 10000), exchangeDeadline)
+                             : juce::Time::getMillisecondCounter();
+    auto delivery = Delivery::failed;
+
+    if (receiveByte (fd, deadline, reply) && reply == turnedAway)
     {
-        received = ::recv (fd, &reply, 1, MSG_DONTWAIT);
-        if (received >= 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
-            break;
+        delivery = Delivery::turnedAway;
+    }
+    else if (ok && reply == acknowledgement)
+    {
+        // The confirmation fails if the listener has stopped waiting for it; one that stopped
+        // because it is stopping altogether says so next.
+        if (::send (fd, &confirmation, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1)
+            delivery = Delivery::delivered;
+        else if (receiveByte (fd, deadlineWithin (limits.sendTimeoutMs, exchangeDeadline), reply) && reply == turnedAway)
+            delivery = Delivery::turnedAway;
     }
 
-    // The confirmation fails if the listener has stopped waiting for it.
-    ok = ok && received == 1 && reply == acknowledgement
-            && ::send (fd, &confirmation, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
-
     ::close (fd);
-    return ok;
+    return delivery;
 }
 
 bool InstanceHandOver::bindAndListen()
@@ -325,14 +357,20 @@ bool InstanceHandOver::bindAndListen()
     if (fd < 0)
         return false;
 
+    struct stat info {};
     if (::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0
         || ::chmod (address.sun_path, 0600) != 0
+        || ::lstat (address.sun_path, &info) != 0
         || ::listen (fd, 8) != 0)
     {
         ::close (fd);
         return false;
     }
 
+    socketDevice = (juce::uint64) info.st_dev;
+    socketInode = (juce::uint64) info.st_ino;
+    whenSettled = nullptr;
+    accepting = true;
     listenFd = fd;
     if (! startThread())
     {
@@ -344,11 +382,26 @@ bool InstanceHandOver::bindAndListen()
     return true;
 }
 
+bool InstanceHandOver::stopAccepting (std::function<void()> callback)
+{
+    if (! isListening() || ! accepting)
+        return false;
+
+    whenSettled = std::move (callback);
+    accepting = false;
+
+    // Before anything else, so that a launch from now on listens itself instead of handing its
+    // files to an instance on its way out. Also wakes the listener's thread.
+    ::shutdown (listenFd, SHUT_RD);
+    return true;
+}
+
 void InstanceHandOver::stop()
 {
     if (! isListening())
         return;
 
+    stopAccepting (nullptr);
     signalThreadShouldExit();
     stopThread (4 * limits.receiveTimeoutMs);
 
@@ -357,7 +410,17 @@ void InstanceHandOver::stop()
     const FolderLock lock (folder);
     ::close (listenFd);
     listenFd = -1;
-    ::unlink (getSocketFile().getFullPathName().toRawUTF8());
+
+    if (socketFileIsOurs())
+        ::unlink (getSocketFile().getFullPathName().toRawUTF8());
+}
+
+bool InstanceHandOver::socketFileIsOurs() const
+{
+    // A launch turned away while this instance stopped has since bound a socket of its own there.
+    struct stat info {};
+    return ::lstat (getSocketFile().getFullPathName().toRawUTF8(), &info) == 0
+        && (juce::uint64) info.st_dev == socketDevice && (juce::uint64) info.st_ino == socketInode;
 }
 
 //==============================================================================
@@ -376,7 +439,7 @@ void InstanceHandOver::run()
     std::vector<Connection> connections;
     std::vector<pollfd> entries;
 
-    while (! threadShouldExit())
+    while (! threadShouldExit() && accepting)
     {
         entries.assign (1, pollfd { listenFd, POLLIN, 0 });
         auto wait = pollIntervalMs;
@@ -419,11 +482,32 @@ void InstanceHandOver::run()
             acceptConnections (connections);
     }
 
+    turnAwayAll (connections);
+
+    if (whenSettled != nullptr)
+        whenSettled();
+}
+
+void InstanceHandOver::turnAwayAll (std::vector<Connection>& connections)
+{
+    // Those still queued are accepted only to be told.
+    for (int fd; (fd = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;)
+    {
+        Connection c;
+        c.fd = fd;
+        connections.push_back (std::move (c));
+    }
+
+    // A confirmation already sent is delivered; everyone else is told before the connection
+    // closes, so that the sender knows nothing was delivered and tries again.
     for (auto& c : connections)
     {
-        settle (c);
+        if (! (c.acknowledged && settle (c)))
+            ::send (c.fd, &turnedAway, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+
         ::close (c.fd);
     }
+    connections.clear();
 }
 
 void InstanceHandOver::acceptConnections (std::vector<Connection>& connections)
@@ -502,6 +586,10 @@ void InstanceHandOver::readFrom (Connection& c, size_t& bytesAllowed)
         }
         else if (state == HandOverMessage::Reader::State::complete)
         {
+            // Stopping: acknowledged no more, the sender is turned away instead.
+            if (! accepting)
+                return;
+
             c.finished = ::send (c.fd, &acknowledgement, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1;
             c.acknowledged = true;
             c.deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limits.receiveTimeoutMs;
@@ -509,12 +597,12 @@ void InstanceHandOver::readFrom (Connection& c, size_t& bytesAllowed)
     }
 }
 
-void InstanceHandOver::settle (Connection& c)
+bool InstanceHandOver::settle (Connection& c)
 {
     c.finished = true;
 
     if (! c.acknowledged)
-        return;
+        return false;
 
     // After this shutdown a confirmation can no longer be sent: one already sent is read now,
     // and the sender of a later one learns that it failed.
@@ -524,8 +612,11 @@ void InstanceHandOver::settle (Connection& c)
     ssize_t received;
     while ((received = ::recv (c.fd, &reply, 1, MSG_DONTWAIT)) < 0 && errno == EINTR) {}
 
-    if (received == 1 && reply == confirmation)
-        deliver (c);
+    if (received != 1 || reply != confirmation)
+        return false;
+
+    deliver (c);
+    return true;
 }
 
 void InstanceHandOver::deliver (Connection& c)

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -27,7 +28,11 @@ namespace Lexameter
 
     Either side waits a limited time for the next bytes, so that a message of any size gets
     through on a loaded machine, and a limited time for a whole exchange. The listener holds a
-    limited number of message bytes at once; a connection that would take it over is dropped. */
+    limited number of message bytes at once; a connection that would take it over is dropped.
+
+    A listener that stops (its program quits) first refuses new connections, then tells every
+    sender it has not delivered to that it is stopping; such a sender tries again, finds nobody
+    listening, and listens itself. */
 class InstanceHandOver : private juce::Thread
 {
 public:
@@ -67,7 +72,16 @@ public:
     /** Sends the arguments to the instance that listens on the folder; true once it took them. */
     bool send (const juce::StringArray& arguments) const;
 
-    /** Stops listening and removes the socket file; returns once the thread has ended. */
+    /** Stops taking hand-overs at once, without waiting: later connections are refused, and
+        senders not yet delivered to are told, so that they try again and listen themselves.
+        Hand-overs whose senders already confirmed are still delivered; whenSettled is then
+        called once on the listener's thread, after the last call of onMessage. Returns false,
+        and never calls whenSettled, when nothing listens or stopping had already begun.
+        Call it from the thread that calls listen and stop. */
+    bool stopAccepting (std::function<void()> whenSettled);
+
+    /** Stops taking hand-overs as stopAccepting does, then stops listening and removes the socket
+        file unless a later instance has put its own there; returns once the thread has ended. */
     void stop();
 
     bool isListening() const noexcept { return listenFd >= 0; }
@@ -81,18 +95,21 @@ public:
 
 private:
     enum class Attempt { connected, nobody, error };
+    enum class Delivery { delivered, turnedAway, failed };
 
     struct Connection;
 
     void run() override;
     void acceptConnections (std::vector<Connection>& connections);
     void readFrom (Connection& connection, size_t& bytesAllowed);
-    void settle (Connection& connection);
+    bool settle (Connection& connection);
     void deliver (Connection& connection);
+    void turnAwayAll (std::vector<Connection>& connections);
     bool prepareFolder() const;
     Attempt connectToListener (int& fd) const;
-    bool sendOver (int fd, const juce::MemoryBlock& message) const;
+    Delivery sendOver (int fd, const juce::MemoryBlock& message) const;
     bool bindAndListen();
+    bool socketFileIsOurs() const;
 
     class FolderLock;
 
@@ -100,6 +117,9 @@ private:
     const Callback onMessage;
     const Limits limits;
     int listenFd = -1;
+    juce::uint64 socketDevice = 0, socketInode = 0;    // of the socket file this object bound
+    std::atomic<bool> accepting { false };
+    std::function<void()> whenSettled;      // set before accepting turns false, read after
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstanceHandOver)
 };

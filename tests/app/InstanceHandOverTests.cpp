@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,6 +21,9 @@ namespace
 {
     using Arguments = juce::StringArray;
 
+    // Every wait in these tests; far beyond what any takes on a loaded machine.
+    constexpr int waitLimitMs = 30000;
+
     /** What a listener was handed; filled on the listener's thread. The listener passes the
         arguments on after the sender has returned, so a test waits for the count it expects. */
     struct Inbox
@@ -28,11 +34,14 @@ namespace
             return received;
         }
 
-        /** Blocks until at least this many hand-overs have arrived, then returns them all. */
+        /** Blocks until at least this many hand-overs have arrived, then returns them all; fails
+            the test when they have not after waitLimitMs. */
         std::vector<Arguments> waitFor (size_t count) const
         {
             std::unique_lock<std::mutex> guard (lock);
-            arrived.wait (guard, [&] { return received.size() >= count; });
+            if (! arrived.wait_for (guard, std::chrono::milliseconds (waitLimitMs), [&] { return received.size() >= count; }))
+                ADD_FAILURE() << "waited " << waitLimitMs / 1000 << " s for " << count << " hand-overs; "
+                              << received.size() << " arrived";
             return received;
         }
 
@@ -80,6 +89,19 @@ namespace
         return fd;
     }
 
+    /** 0 when a connection to the folder's listener is taken, else why not (an errno value). */
+    int connectionError (const InstanceHandOver& handOver)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy (address.sun_path, handOver.getSocketFile().getFullPathName().toRawUTF8(),
+                      sizeof (address.sun_path) - 1);
+        const auto fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        const auto error = ::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0 ? 0 : errno;
+        ::close (fd);
+        return error;
+    }
+
     /** A message of exactly totalBytes holding one argument. */
     juce::MemoryBlock messageOfSize (size_t totalBytes, char letter)
     {
@@ -89,14 +111,74 @@ namespace
         return message;
     }
 
+    constexpr int endOfStream = -1, noReply = -2;
+
+    /** The next byte the listener sends: the byte, endOfStream once it closed, or noReply after
+        waitLimitMs, which fails the test. */
+    int nextByte (int fd)
+    {
+        pollfd entry { fd, POLLIN, 0 };
+        if (::poll (&entry, 1, waitLimitMs) <= 0)
+        {
+            ADD_FAILURE() << "no reply from the listener within " << waitLimitMs / 1000 << " s";
+            return noReply;
+        }
+
+        unsigned char byte = 0;
+        return ::recv (fd, &byte, 1, MSG_DONTWAIT) == 1 ? byte : endOfStream;
+    }
+
     /** Sends the whole message on a raw connection; true when the listener acknowledged it. */
     bool sendAndAwaitAcknowledgement (int fd, const juce::MemoryBlock& message)
     {
         if (::send (fd, message.getData(), message.getSize(), MSG_NOSIGNAL) != (ssize_t) message.getSize())
             return false;
-        char reply = 0;
-        return ::recv (fd, &reply, 1, 0) == 1 && reply == 'A';
+        return nextByte (fd) == 'A';
     }
+
+    /** Holds a thread at a known point until the test lets it go on; every wait is bounded. */
+    class Gate
+    {
+    public:
+        /** Called by the thread to hold: says it is here, then waits to be let go. */
+        void pass()
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            reached = true;
+            changed.notify_all();
+            if (! changed.wait_for (guard, std::chrono::milliseconds (waitLimitMs), [&] { return opened; }))
+                ADD_FAILURE() << "a thread was held at the gate for " << waitLimitMs / 1000 << " s";
+        }
+
+        /** True once a thread is held here; fails the test when none is after waitLimitMs. */
+        bool waitUntilReached()
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            const auto ok = changed.wait_for (guard, std::chrono::milliseconds (waitLimitMs), [&] { return reached; });
+            if (! ok)
+                ADD_FAILURE() << "no thread reached the gate within " << waitLimitMs / 1000 << " s";
+            return ok;
+        }
+
+        void open()
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            opened = true;
+            changed.notify_all();
+        }
+
+    private:
+        std::mutex lock;
+        std::condition_variable changed;
+        bool reached = false, opened = false;
+    };
+
+    /** Opens the gate when it goes, so that a test that ends early never leaves a thread held. */
+    struct OpenOnExit
+    {
+        Gate& gate;
+        ~OpenOnExit() { gate.open(); }
+    };
 
     /** True once the listener has closed the connection, within timeoutMs. */
     bool closedByListener (int fd, int timeoutMs)
@@ -323,8 +405,7 @@ TEST (InstanceHandOver, BadMessagesAreDroppedAndTheListenerGoesOn)
         const auto fd = connectRaw (listener);
         EXPECT_EQ (::send (fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), (ssize_t) bytes.size());
         ::shutdown (fd, SHUT_WR);
-        char reply = 0;
-        EXPECT_EQ (::recv (fd, &reply, 1, 0), 0);
+        EXPECT_EQ (nextByte (fd), endOfStream);
         ::close (fd);
     }
 
@@ -380,9 +461,7 @@ TEST (InstanceHandOver, AHandOverWhoseSenderGaveUpIsNeverDelivered)
     const auto sendWhole = [&] (int fd)
     {
         EXPECT_EQ (::send (fd, message.getData(), message.getSize(), MSG_NOSIGNAL), (ssize_t) message.getSize());
-        char reply = 0;
-        EXPECT_EQ (::recv (fd, &reply, 1, 0), 1);
-        EXPECT_EQ (reply, 'A');
+        EXPECT_EQ (nextByte (fd), 'A');
     };
 
     // The sender had its acknowledgement but gave up before confirming: the listener ends the
@@ -391,8 +470,7 @@ TEST (InstanceHandOver, AHandOverWhoseSenderGaveUpIsNeverDelivered)
         const auto fd = connectRaw (listener);
         sendWhole (fd);
         ::shutdown (fd, SHUT_WR);
-        char reply = 0;
-        EXPECT_EQ (::recv (fd, &reply, 1, 0), 0);
+        EXPECT_EQ (nextByte (fd), endOfStream);
         ::close (fd);
     }
 
@@ -402,8 +480,7 @@ TEST (InstanceHandOver, AHandOverWhoseSenderGaveUpIsNeverDelivered)
     {
         const auto fd = connectRaw (listener);
         sendWhole (fd);
-        char reply = 0;
-        EXPECT_EQ (::recv (fd, &reply, 1, 0), 0);
+        EXPECT_EQ (nextByte (fd), endOfStream);
         const char confirmation = 'K';
         EXPECT_EQ (::send (fd, &confirmation, 1, MSG_NOSIGNAL), -1);
         ::close (fd);
@@ -415,8 +492,7 @@ TEST (InstanceHandOver, AHandOverWhoseSenderGaveUpIsNeverDelivered)
         sendWhole (fd);
         const char confirmation = 'K';
         EXPECT_EQ (::send (fd, &confirmation, 1, MSG_NOSIGNAL), 1);
-        char reply = 0;
-        EXPECT_EQ (::recv (fd, &reply, 1, 0), 0);
+        EXPECT_EQ (nextByte (fd), endOfStream);
         ::close (fd);
     }
 
@@ -571,6 +647,174 @@ TEST (InstanceHandOver, StopsPromptlyOnDestruction)
 
     InstanceHandOver next (folder, nullptr);
     EXPECT_EQ (next.handOverOrListen (Arguments()), InstanceHandOver::Outcome::listening);
+}
+
+TEST (InstanceHandOver, OnceStoppingBeganALaunchListensItselfAndNothingIsDropped)
+{
+    test::TemporaryFolder temp;
+    const auto folder = temp.getFile ("h");
+    Gate gate;
+    Inbox inbox, laterInbox;
+    std::mutex settledLock;
+    std::condition_variable settledChanged;
+    int deliveredWhenSettled = -1;
+
+    const auto record = inbox.callback();
+    InstanceHandOver first (folder, [&] (const Arguments& arguments) { record (arguments); gate.pass(); });
+    const OpenOnExit openOnExit { gate };
+    ASSERT_TRUE (first.listen());
+
+    // The listener is held while it hands on a launch's files...
+    InstanceHandOver::Outcome before = InstanceHandOver::Outcome::failed;
+    std::thread launch ([&] { before = InstanceHandOver (folder, nullptr).handOverOrListen ({ "/before.wav" }); });
+    ASSERT_TRUE (gate.waitUntilReached());
+    launch.join();
+    EXPECT_EQ (before, InstanceHandOver::Outcome::handedOver);
+
+    // ...when its program starts quitting.
+    ASSERT_TRUE (first.stopAccepting ([&]
+    {
+        const std::lock_guard<std::mutex> guard (settledLock);
+        deliveredWhenSettled = (int) inbox.get().size();
+        settledChanged.notify_all();
+    }));
+    EXPECT_FALSE (first.stopAccepting ([] { ADD_FAILURE() << "a second call was answered"; }));
+
+    // A launch from now on is not taken by the instance on its way out: it listens itself.
+    InstanceHandOver later (folder, laterInbox.callback());
+    EXPECT_EQ (later.handOverOrListen ({ "/after.wav" }), InstanceHandOver::Outcome::listening);
+
+    gate.open();
+    {
+        std::unique_lock<std::mutex> guard (settledLock);
+        ASSERT_TRUE (settledChanged.wait_for (guard, std::chrono::milliseconds (waitLimitMs), [&] { return deliveredWhenSettled >= 0; }))
+            << "the stopping listener never said it had settled";
+    }
+    EXPECT_EQ (deliveredWhenSettled, 1);
+    EXPECT_EQ (inbox.get(), each ({ "/before.wav" }));
+
+    // The old instance ends without taking the new one's socket with it.
+    first.stop();
+    EXPECT_TRUE (later.getSocketFile().exists());
+    EXPECT_EQ (InstanceHandOver (folder, nullptr).handOverOrListen ({ "/next.wav" }), InstanceHandOver::Outcome::handedOver);
+    EXPECT_EQ (laterInbox.waitFor (1), each ({ "/next.wav" }));
+    EXPECT_EQ (inbox.get().size(), 1u);
+}
+
+TEST (InstanceHandOver, AStoppingListenerTellsEverySenderItHasNotDeliveredTo)
+{
+    test::TemporaryFolder temp;
+    const auto folder = temp.getFile ("h");
+    Inbox inbox;
+    std::atomic<bool> settled { false };
+    InstanceHandOver::Limits limits;
+    limits.receiveTimeoutMs = 600000;   // nothing here ends by a timeout
+    limits.messageTimeoutMs = 600000;
+    InstanceHandOver listener (folder, inbox.callback(), limits);
+    ASSERT_TRUE (listener.listen());
+
+    const auto message = HandOverMessage::encode ({ "/x.wav" });
+    const auto confirmed = HandOverMessage::encode ({ "/confirmed.wav" });
+    const char confirmation = 'K';
+
+    // Connections caught in each state by the stop, and the bytes each then reads to its end.
+    // A whole message not yet answered may be acknowledged before the stop or not.
+    struct Row { const char* name; int fd; std::vector<int> expected; bool mayBeAcknowledged = false; };
+    std::vector<Row> rows;
+    rows.push_back ({ "connected, nothing sent", connectRaw (listener), { 'Q' } });
+    rows.push_back ({ "half a message", connectRaw (listener), { 'Q' } });
+    ASSERT_EQ (::send (rows.back().fd, message.getData(), message.getSize() / 2, MSG_NOSIGNAL), (ssize_t) message.getSize() / 2);
+    rows.push_back ({ "whole, not answered yet", connectRaw (listener), { 'Q' }, true });
+    ASSERT_EQ (::send (rows.back().fd, message.getData(), message.getSize(), MSG_NOSIGNAL), (ssize_t) message.getSize());
+    rows.push_back ({ "acknowledged, not confirmed", connectRaw (listener), { 'Q' } });
+    ASSERT_TRUE (sendAndAwaitAcknowledgement (rows.back().fd, message));
+    rows.push_back ({ "confirmed", connectRaw (listener), {} });
+    ASSERT_TRUE (sendAndAwaitAcknowledgement (rows.back().fd, confirmed));
+    ASSERT_EQ (::send (rows.back().fd, &confirmation, 1, MSG_NOSIGNAL), 1);
+
+    ASSERT_TRUE (listener.stopAccepting ([&] { settled = true; }));
+    EXPECT_EQ (connectionError (listener), ECONNREFUSED);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        std::vector<int> bytes;
+        for (int b; (b = nextByte (row.fd)) >= 0;)
+            bytes.push_back (b);
+        if (row.mayBeAcknowledged && ! bytes.empty() && bytes.front() == 'A')
+            bytes.erase (bytes.begin());
+        EXPECT_EQ (bytes, row.expected);
+
+        // A sender told so knows that its confirmation cannot reach the listener.
+        if (! row.expected.empty())
+        {
+            EXPECT_EQ (::send (row.fd, &confirmation, 1, MSG_NOSIGNAL), -1);
+        }
+    }
+
+    EXPECT_EQ (inbox.waitFor (1), each ({ "/confirmed.wav" }));
+    listener.stop();
+    EXPECT_TRUE (settled);
+    EXPECT_EQ (inbox.get().size(), 1u);
+
+    for (const auto& row : rows)
+        ::close (row.fd);
+}
+
+TEST (InstanceHandOver, ALaunchTurnedAwayTriesAgainAndListensItself)
+{
+    test::TemporaryFolder temp;
+    const auto folder = temp.getFile ("h");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0700), 0);
+
+    // A listener that stops while the launch talks to it: it refuses new connections, then
+    // tells the launch, before or after acknowledging its message.
+    for (const bool acknowledgeFirst : { false, true })
+    {
+        SCOPED_TRACE (acknowledgeFirst ? "after the acknowledgement" : "before the acknowledgement");
+        InstanceHandOver probe (folder, nullptr);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy (address.sun_path, probe.getSocketFile().getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+        ::unlink (address.sun_path);
+        const auto stopping = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ (::bind (stopping, reinterpret_cast<const sockaddr*> (&address), sizeof (address)), 0);
+        ASSERT_EQ (::listen (stopping, 8), 0);
+        const timeval bound { waitLimitMs / 1000, 0 };
+        ::setsockopt (stopping, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof (bound));
+
+        const auto message = HandOverMessage::encode ({ "/turned away.wav" });
+        std::thread listener ([&]
+        {
+            const auto fd = ::accept (stopping, nullptr, nullptr);
+            ::setsockopt (fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof (bound));
+            std::vector<char> received (message.getSize());
+            for (size_t taken = 0; fd >= 0 && taken < received.size();)
+            {
+                const auto n = ::recv (fd, received.data() + taken, received.size() - taken, 0);
+                if (n <= 0)
+                    break;
+                taken += (size_t) n;
+            }
+
+            // The confirmation is refused before the acknowledgement leaves.
+            ::shutdown (fd, SHUT_RD);
+            ::close (stopping);
+            if (acknowledgeFirst)
+                ::send (fd, "A", 1, MSG_NOSIGNAL);
+            ::send (fd, "Q", 1, MSG_NOSIGNAL);
+            ::close (fd);
+        });
+
+        Inbox inbox;
+        InstanceHandOver launch (folder, inbox.callback());
+        EXPECT_EQ (launch.handOverOrListen ({ "/turned away.wav" }), InstanceHandOver::Outcome::listening);
+        listener.join();
+
+        EXPECT_EQ (InstanceHandOver (folder, nullptr).handOverOrListen ({ "/next.wav" }), InstanceHandOver::Outcome::handedOver);
+        EXPECT_EQ (inbox.waitFor (1), each ({ "/next.wav" }));
+    }
 }
 
 TEST (InstanceHandOver, DefaultFolderIsPerUser)
