@@ -37,9 +37,7 @@ public:
             setIcon (Lexameter::createAppIcon (256));
             setVisible (true);
 
-            // Made last: the calls above may replace the native window.
-            if (auto* peer = getPeer())
-                destroyWatcher = std::make_unique<Lexameter::WindowDestroyWatcher> (*peer, [this] { closeButtonPressed(); });
+            destroyWatcher = std::make_unique<Lexameter::WindowDestroyWatcher> (*this, [this] { closeButtonPressed(); });
         }
 
         /** The editor shown in the window. */

@@ -1,10 +1,8 @@
+// JUCE's own X connection is needed to flush what it has asked of the server.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "WindowDestroyWatcher.h"
 
 #include <utility>
-
-#if JUCE_LINUX
- #include <X11/Xlib.h>
-#endif
 
 namespace Lexameter
 {
@@ -15,35 +13,34 @@ struct WindowDestroyWatcher::Connection
 {
     ::Display* display = nullptr;
     ::Window window = 0;
+    bool windowGone = false;
 };
 
-WindowDestroyWatcher::WindowDestroyWatcher (juce::ComponentPeer& peer, std::function<void()> callback)
-    : onDestroyed (std::move (callback))
+namespace
 {
-    auto* nativeWindow = peer.getNativeHandle();
-    auto* display = nativeWindow != nullptr ? ::XOpenDisplay (nullptr) : nullptr;
+    /** The native window of the component's peer now; 0 when it has none. */
+    ::Window nativeWindowOf (juce::Component* component)
+    {
+        auto* peer = component != nullptr ? component->getPeer() : nullptr;
+        return peer != nullptr ? (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+    }
+}
+
+WindowDestroyWatcher::WindowDestroyWatcher (juce::Component& windowToWatch, std::function<void()> callback)
+    : window (&windowToWatch), onDestroyed (std::move (callback))
+{
+    const auto nativeWindow = nativeWindowOf (&windowToWatch);
+    auto* display = nativeWindow != 0 ? ::XOpenDisplay (nullptr) : nullptr;
     if (display == nullptr)
         return;
 
-    // JUCE may not have sent the window's creation to the server yet, and this connection's
-    // requests could overtake it; asking through JUCE's connection for something it must wait
-    // for sends everything before.
-    peer.isFocused();
-
     connection = std::make_unique<Connection>();
     connection->display = display;
-    connection->window = (::Window) (juce::pointer_sized_uint) nativeWindow;
-
-    // Selected before looking, so that a window destroyed in between is still noticed. If it is
-    // already gone, both calls fail; the error goes to JUCE's handler, which ignores it.
-    ::XSelectInput (display, connection->window, StructureNotifyMask);
-    ::XWindowAttributes attributes;
-    if (::XGetWindowAttributes (display, connection->window, &attributes) == 0)
-        destroyed = true;
+    watch ((void*) nativeWindow);
 
     juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (display), [this] (int) { readEvents(); });
 
-    // The round trip above may already have queued the event, which no later read would wake.
+    // The round trip in watch may already have queued the event, which no later read would wake.
     readEvents();
 }
 
@@ -56,29 +53,75 @@ WindowDestroyWatcher::~WindowDestroyWatcher()
     }
 }
 
+void* WindowDestroyWatcher::getWatchedWindow() const noexcept
+{
+    return connection != nullptr && ! reported ? (void*) connection->window : nullptr;
+}
+
+void WindowDestroyWatcher::watch (void* nativeWindow)
+{
+    // JUCE may not have sent the window's creation to the server yet, and this connection's
+    // requests could overtake it.
+    if (auto* system = juce::XWindowSystem::getInstanceWithoutCreating())
+        juce::X11Symbols::getInstance()->xSync (system->getDisplay(), False);
+
+    auto* display = connection->display;
+    connection->window = (::Window) nativeWindow;
+    connection->windowGone = false;
+
+    // Selected before looking, so that a window destroyed in between is still noticed. If it is
+    // already gone, both calls fail; the error goes to JUCE's handler, which ignores it.
+    ::XSelectInput (display, connection->window, StructureNotifyMask);
+    ::XWindowAttributes attributes;
+    if (::XGetWindowAttributes (display, connection->window, &attributes) == 0)
+        connection->windowGone = true;
+}
+
 void WindowDestroyWatcher::readEvents()
 {
     auto* display = connection->display;
-    while (::XPending (display) > 0)
+
+    for (;;)
     {
-        ::XEvent event;
-        ::XNextEvent (display, &event);
-        if (event.type == DestroyNotify && event.xdestroywindow.window == connection->window)
-            destroyed = true;
+        while (::XPending (display) > 0)
+        {
+            ::XEvent event;
+            ::XNextEvent (display, &event);
+            if (event.type == DestroyNotify && event.xdestroywindow.window == connection->window)
+                connection->windowGone = true;
+        }
+
+        if (! connection->windowGone || reported)
+            return;
+
+        // JUCE puts a new native window in the place of one it destroys when it recreates the
+        // peer: the program lives on in that one. One the program took off the desktop itself
+        // is no loss either.
+        const auto current = nativeWindowOf (window.getComponent());
+        if (current == connection->window)
+            break;
+        if (current == 0)
+            return;
+
+        watch ((void*) current);
     }
 
-    if (destroyed)
-        triggerAsyncUpdate();
+    reported = true;
+    triggerAsyncUpdate();
 }
 
 #else
 
 struct WindowDestroyWatcher::Connection {};
 
-WindowDestroyWatcher::WindowDestroyWatcher (juce::ComponentPeer&, std::function<void()> callback)
-    : onDestroyed (std::move (callback)) {}
+WindowDestroyWatcher::WindowDestroyWatcher (juce::Component& windowToWatch, std::function<void()> callback)
+    : window (&windowToWatch), onDestroyed (std::move (callback)) {}
 
 WindowDestroyWatcher::~WindowDestroyWatcher() = default;
+
+void* WindowDestroyWatcher::getWatchedWindow() const noexcept { return nullptr; }
+
+void WindowDestroyWatcher::watch (void*) {}
 
 void WindowDestroyWatcher::readEvents() {}
 

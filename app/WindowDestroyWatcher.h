@@ -15,21 +15,27 @@ namespace Lexameter
 class WindowDestroyWatcher  : private juce::AsyncUpdater
 {
 public:
-    /** Starts watching the peer's native window; onDestroyed is called once, later on the
-        message thread, when the window is destroyed or is already gone. Make a new watcher
-        whenever the component gets a new peer. Message thread only. */
-    WindowDestroyWatcher (juce::ComponentPeer& peer, std::function<void()> onDestroyed);
+    /** Starts watching the native window of the component's peer; onDestroyed is called once,
+        later on the message thread, when that window is destroyed or is already gone. A native
+        window that JUCE itself replaces is not reported: the component's new one is watched
+        instead. Message thread only. */
+    WindowDestroyWatcher (juce::Component& window, std::function<void()> onDestroyed);
     ~WindowDestroyWatcher() override;
+
+    /** The native window watched now; nullptr when nothing is. */
+    void* getWatchedWindow() const noexcept;
 
 private:
     struct Connection;
 
+    void watch (void* nativeWindow);
     void readEvents();
     void handleAsyncUpdate() override;
 
+    juce::Component::SafePointer<juce::Component> window;
     std::function<void()> onDestroyed;
     std::unique_ptr<Connection> connection;
-    bool destroyed = false;
+    bool reported = false;
 
     JUCE_DECLARE_NON_COPYABLE (WindowDestroyWatcher)
 };

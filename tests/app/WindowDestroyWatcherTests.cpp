@@ -63,7 +63,7 @@ protected:
 
 TEST_F (WindowDestroyWatcherTest, AWindowDestroyedFromOutsideIsReportedOnce)
 {
-    WindowDestroyWatcher watcher (*window.getPeer(), [this] { ++reports; });
+    WindowDestroyWatcher watcher (window, [this] { ++reports; });
     runMessages (300);
     ASSERT_EQ (reports, 0);
 
@@ -77,7 +77,7 @@ TEST_F (WindowDestroyWatcherTest, AWindowGoneBeforeTheWatchIsReported)
 {
     destroyFromOutside (*window.getPeer());
 
-    WindowDestroyWatcher watcher (*window.getPeer(), [this] { ++reports; });
+    WindowDestroyWatcher watcher (window, [this] { ++reports; });
     EXPECT_EQ (reports, 0) << "reported inside the constructor";
     runMessages (10000, [this] { return reports > 0; });
     EXPECT_EQ (reports, 1);
@@ -85,7 +85,7 @@ TEST_F (WindowDestroyWatcherTest, AWindowGoneBeforeTheWatchIsReported)
 
 TEST_F (WindowDestroyWatcherTest, AWindowHiddenMovedAndShownIsNotReported)
 {
-    WindowDestroyWatcher watcher (*window.getPeer(), [this] { ++reports; });
+    WindowDestroyWatcher watcher (window, [this] { ++reports; });
 
     window.setVisible (false);
     runMessages (200);
@@ -93,4 +93,28 @@ TEST_F (WindowDestroyWatcherTest, AWindowHiddenMovedAndShownIsNotReported)
     window.setVisible (true);
     runMessages (500);
     EXPECT_EQ (reports, 0);
+}
+
+TEST_F (WindowDestroyWatcherTest, AWindowJuceReplacesIsNotReportedAndTheNewOneIsWatched)
+{
+    WindowDestroyWatcher watcher (window, [this] { ++reports; });
+    auto* const first = window.getPeer()->getNativeHandle();
+    ASSERT_EQ (watcher.getWatchedWindow(), first);
+
+    // As when JUCE recreates the peer: the native window is destroyed and another made.
+    window.removeFromDesktop();
+    window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible (true);
+    ASSERT_NE (window.getPeer(), nullptr);
+    auto* const second = window.getPeer()->getNativeHandle();
+    ASSERT_NE (second, first);
+
+    runMessages (30000, [&] { return watcher.getWatchedWindow() == second || reports > 0; });
+    EXPECT_EQ (reports, 0);
+    ASSERT_EQ (watcher.getWatchedWindow(), second) << "the watch never moved to the new window";
+
+    destroyFromOutside (*window.getPeer());
+    runMessages (30000, [this] { return reports > 0; });
+    EXPECT_EQ (reports, 1);
+    EXPECT_EQ (watcher.getWatchedWindow(), nullptr);
 }
