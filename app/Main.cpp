@@ -1,6 +1,7 @@
 #include "AppIcon.h"
 #include "CommandLine.h"
 #include "InstanceHandOver.h"
+#include "InterruptWatcher.h"
 #include "LexameterEditor.h"
 #include "LexameterProcessor.h"
 #include "WindowDestroyWatcher.h"
@@ -66,6 +67,7 @@ public:
 
     ~LexameterApp() override
     {
+        interruptWatcher.reset();
         handOver.reset();
         mainWindow.reset();
         processor.reset();
@@ -92,6 +94,8 @@ public:
         }
        #endif
 
+        interruptWatcher = std::make_unique<Lexameter::InterruptWatcher> ([this] { systemRequestedQuit(); });
+
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
         processor = std::make_unique<LexameterProcessor>();
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
@@ -102,6 +106,7 @@ public:
 
     void shutdown() override
     {
+        interruptWatcher.reset();
         handOver.reset();
         mainWindow.reset();
         processor.reset();
@@ -110,7 +115,22 @@ public:
     // Later launches arrive through the hand-over with their argument vectors, never here.
     void anotherInstanceStarted (const juce::String&) override {}
 
-    void systemRequestedQuit() override { quit(); }
+    /** Every way the program quits comes here: the window's close button, the window destroyed
+        by another program, Ctrl+C. Message thread. */
+    void systemRequestedQuit() override
+    {
+        if (quitting)
+            return;
+
+        quitting = true;
+
+        // Later launches are turned away before anything else, so that each listens itself. Files
+        // already handed over are opened first: their calls are posted before the one that quits.
+        const auto stopping = handOver != nullptr
+                           && handOver->stopAccepting ([] { juce::MessageManager::callAsync ([] { quit(); }); });
+        if (! stopping)
+            quit();
+    }
 
     /** Opens the files and folders that a launch named. Message thread. */
     void openFiles (const juce::StringArray& arguments)
@@ -178,6 +198,8 @@ private:
     std::unique_ptr<LexameterProcessor> processor;
     std::unique_ptr<Window> mainWindow;
     std::unique_ptr<Lexameter::InstanceHandOver> handOver; // Linux only: passes later launches' arguments here
+    std::unique_ptr<Lexameter::InterruptWatcher> interruptWatcher;
+    bool quitting = false;
 };
 
 JUCE_CREATE_APPLICATION_DEFINE (LexameterApp)
