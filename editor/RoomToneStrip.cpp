@@ -19,18 +19,22 @@ namespace
         juce::String hint;
     };
 
+    constexpr const char* startHint = "0.5 to 1 s";
+    constexpr const char* endHint = "5 s at most";
+
     /** One end's room tone: judged by the advice, written as "2.3 s" or "0.4 s silence". */
-    Column judgeEnd (const Advice& advice, int measuredIndex, int shortIndex, float seconds, bool silent)
+    Column judgeEnd (const Advice& advice, int measuredIndex, int shortIndex, float seconds, bool silent,
+                     const char* hint)
     {
         // Seconds that are not a finite number (a damaged saved state) read as not measured.
         if (! advice.checks[(size_t) measuredIndex] || ! std::isfinite (seconds))
-            return { {}, notMeasured, "5 s at most" };
+            return { {}, notMeasured, hint };
 
         const int status = ! advice.checks[(size_t) measuredIndex + 1] ? fails
                          : advice.checks[(size_t) shortIndex] ? warning
                          : passes;
 
-        return { Lexameter::formatSeconds (seconds) + (silent ? " silence" : ""), status, "5 s at most" };
+        return { Lexameter::formatSeconds (seconds) + (silent ? " silence" : ""), status, hint };
     }
 }
 
@@ -50,16 +54,16 @@ void LexameterEditor::paintRoomToneCard (juce::Graphics& g, const View& view, co
     const auto& m = view.current.measurement;
     const bool shown = m.kind != Lexameter::Measurement::none;
     const bool exportShown = shown && view.exportTab;
-    const Column unjudged { {}, notMeasured, shown ? "export to check" : "5 s at most" };
+    const auto unjudged = [shown] (const char* hint) { return Column { {}, notMeasured, shown ? "export to check" : hint }; };
 
     const auto start = exportShown ? judgeEnd (advice, Advice::startRoomToneMeasured, Advice::startRoomToneShort,
-                                               m.head, m.headSilent)
-                                   : unjudged;
+                                               m.head, m.headSilent, startHint)
+                                   : unjudged (startHint);
 
     // The end of a pass is known only once it has finished.
-    const auto end = ! exportShown ? unjudged
+    const auto end = ! exportShown ? unjudged (endHint)
                    : view.live     ? Column { {}, notMeasured, "at the end" }
-                   : judgeEnd (advice, Advice::endRoomToneMeasured, Advice::endRoomToneShort, m.tail, m.tailSilent);
+                   : judgeEnd (advice, Advice::endRoomToneMeasured, Advice::endRoomToneShort, m.tail, m.tailSilent, endHint);
 
     Column gaps { {}, notMeasured, "room tone, not silence" };
 

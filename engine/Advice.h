@@ -29,8 +29,8 @@ struct Advice
         peaksPassOnlyJust,
         soundsEdited,
         projectRateNot44k,
-        startRoomToneShort,
-        endRoomToneShort,
+        startRoomToneShort,             // passes, but shorter or longer than the start's range
+        endRoomToneShort,               // passes, but shorter than the end's range
         numChecks
     };
 
@@ -58,7 +58,8 @@ struct Advice
 Advice createAdvice (const Measurement& measurement, const History* history, const FileInfo* fileInfo);
 
 /** Judges the room tone at one end: seconds −1 when it was not found; pairIndex is the measured flag
-    of that end (its passes flag follows it), shortIndex its short flag. */
+    of that end (its passes flag follows it), shortIndex the flag set when it passes but lies outside
+    the range asked of that end. */
 void addRoomToneAdvice (Advice& advice, float seconds, bool atStart, int pairIndex, int shortIndex);
 
 /** A copy of first followed by the strings of more. */

@@ -7,38 +7,67 @@
 namespace Lexameter
 {
 
+namespace
+{
+    /** What one end of a chapter must hold, and the amounts the advice aims at. */
+    struct RoomToneRule
+    {
+        const char* place;
+        const char* searched;       // where no voice was found when the analyser gives up
+        const char* tooMuchRange;
+        const char* noteRange;
+        float shortBelow;           // seconds
+        float longAbove;            // seconds; from here up to 5 s the room tone passes but is noted
+        float trimTo;               // seconds left by a trim
+        float addTo;                // seconds reached by an addition
+        const char* lastLine;       // after the trim; may be null
+    };
+
+    const RoomToneRule startRule { "the start", "the first", " (ACX: 0.5 to 1 s)", " (ACX: 0.5 to 1 s)",
+                                   0.5f, 1.0f, 0.8f, 0.8f, nullptr };
+    const RoomToneRule endRule { "the end", "the last", " (ACX: 5 s at most)", " (ACX recommends 1 to 5 s)",
+                                 1.0f, 5.0f, 3.0f, 1.5f, "A bounce tail counts too." };
+}
+
 void addRoomToneAdvice (Advice& advice, float seconds, bool atStart, int pairIndex, int shortIndex)
 {
     // Below 0 means no room tone was found for this end; NaN counts as not found too.
     if (std::isnan (seconds) || seconds < 0.0f)
         return;
 
+    const auto& rule = atStart ? startRule : endRule;
     const auto rounded = roundToTenth (seconds);
-    const juce::String place (atStart ? "the start" : "the end");
+    const juce::String place (rule.place);
 
     advice.checks[(size_t) pairIndex] = true;
     advice.checks[(size_t) pairIndex + 1] = rounded <= 5.0f;
 
+    juce::StringArray trim;
+
+    // 30 s is what the analyser reports when no voice came within the first or last 30 s.
+    if (rounded >= 30.0f)
+        trim.add ("Trim " + place + ": there's no voice in " + rule.searched + " 30 s.");
+    else
+        trim.add ("Trim " + formatSeconds (rounded - rule.trimTo) + " from " + place + ".");
+
+    if (rule.lastLine != nullptr)
+        trim.add (rule.lastLine);
+
     if (rounded > 5.0f)
     {
-        juce::StringArray lines;
-
-        // 30 s is what the analyser reports when no voice came within the first or last 30 s.
-        if (rounded >= 30.0f)
-            lines.add ("Trim " + place + ": there's no voice in " + (atStart ? "the first" : "the last") + " 30 s.");
-        else
-            lines.add ("Trim " + formatSeconds (rounded - 3.0f) + " from " + place + ".");
-
-        if (! atStart)
-            lines.add ("A bounce tail counts too.");
-
-        advice.addItem (Advice::toFix, "Too much room tone at " + place + ": " + formatSeconds (rounded) + " (ACX: 5 s at most)", lines);
+        advice.addItem (Advice::toFix, "Too much room tone at " + place + ": " + formatSeconds (rounded) + rule.tooMuchRange, trim);
     }
-    else if (rounded < 1.0f)
+    else if (rounded > rule.longAbove)
+    {
+        // Up to 5 s only the range is missed, not the limit: a note, which neither the verdict nor the fix count sees.
+        advice.checks[(size_t) shortIndex] = true;
+        advice.addItem (Advice::note, "Long room tone at " + place + ": " + formatSeconds (rounded) + rule.noteRange, trim);
+    }
+    else if (rounded < rule.shortBelow)
     {
         advice.checks[(size_t) shortIndex] = true;
-        advice.addItem (Advice::note, "Short room tone at " + place + ": " + formatSeconds (rounded) + " (ACX recommends 1 to 5 s)",
-                        { "Add " + formatSeconds (1.5f - rounded) + " of room tone at " + place + " (silence is fine)." });
+        advice.addItem (Advice::note, "Short room tone at " + place + ": " + formatSeconds (rounded) + rule.noteRange,
+                        { "Add " + formatSeconds (rule.addTo - rounded) + " of room tone at " + place + " (silence is fine)." });
     }
 }
 

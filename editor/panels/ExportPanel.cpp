@@ -101,7 +101,7 @@ std::vector<LexameterEditor::ExportPanel::Requirement> LexameterEditor::ExportPa
         list.push_back (r);
     }
 
-    list.push_back ({ "Room tone at the start and end: 5 s at most (1 to 5 s recommended)",
+    list.push_back ({ "Room tone: 0.5 to 1 s at the start, 1 to 5 s at the end",
                       "Measured on every export: see ROOM TONE in the window.", 0 });
     list.push_back ({ "Each file named with its section header, such as \"Chapter 1\", in plain letters and numbers", {}, 0 });
     list.push_back ({ "The book also needs opening and closing credits, and a retail sample of 5 minutes or less", {}, 0 });

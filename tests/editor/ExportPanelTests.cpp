@@ -46,7 +46,7 @@ TEST_F (ExportPanelTest, FixedRowsAndTitles)
 
     const std::vector<std::string> titles {
         mp3Title, rateTitle, layoutTitle, lengthTitle,
-        "Room tone at the start and end: 5 s at most (1 to 5 s recommended)",
+        "Room tone: 0.5 to 1 s at the start, 1 to 5 s at the end",
         "Each file named with its section header, such as \"Chapter 1\", in plain letters and numbers",
         "The book also needs opening and closing credits, and a retail sample of 5 minutes or less",
     };

@@ -98,36 +98,41 @@ TEST_F (RoomToneStripTest, ColumnsFollowTheViewAndTheAdvice)
         Expected start, end, gaps;
     };
 
-    const Expected startUnknown { notMeasured, {}, "5 s at most" };
+    const Expected startUnknown { notMeasured, {}, "0.5 to 1 s" };
+    const Expected endUnknown { notMeasured, {}, "5 s at most" };
+    const Expected startPass { passes, "0.8 s", "0.5 to 1 s" };
+    const Expected endPass { passes, "3.0 s", "5 s at most" };
     const Expected gapsUnknown { notMeasured, {}, "room tone, not silence" };
     const Expected gapsPass { passes, "room tone", "room tone, not silence" };
 
     const Case cases[] = {
-        { "no result", [] (View& v) { v = View {}; }, startUnknown, startUnknown, gapsUnknown },
+        { "no result", [] (View& v) { v = View {}; }, startUnknown, endUnknown, gapsUnknown },
         { "a playback on the Playback tab", [] (View& v) { v = makeResultView (Measurement::playback); },
           { notMeasured, {}, "export to check" }, { notMeasured, {}, "export to check" }, gapsPass },
-        { "room tone that passes", [] (View& v) { v.current.measurement.head = 2.34f; },
-          { passes, "2.3 s", "5 s at most" }, { passes, "3.0 s", "5 s at most" }, gapsPass },
+        { "room tone that passes", [] (View& v) { v.current.measurement.head = 0.94f; v.current.measurement.tail = 4.96f; },
+          { passes, "0.9 s", "0.5 to 1 s" }, { passes, "5.0 s", "5 s at most" }, gapsPass },
+        { "a long head", [] (View& v) { v.current.measurement.head = 2.34f; },
+          { warning, "2.3 s", "0.5 to 1 s" }, endPass, gapsPass },
         { "a short silent head", [] (View& v) { v.current.measurement.head = 0.4f; v.current.measurement.headSilent = true; },
-          { warning, "0.4 s silence", "5 s at most" }, { passes, "3.0 s", "5 s at most" }, gapsPass },
+          { warning, "0.4 s silence", "0.5 to 1 s" }, endPass, gapsPass },
         { "a head too long, a silent tail", [] (View& v) { v.current.measurement.head = 6.2f; v.current.measurement.tailSilent = true; },
-          { fails, "6.2 s", "5 s at most" }, { passes, "3.0 s silence", "5 s at most" }, gapsPass },
+          { fails, "6.2 s", "0.5 to 1 s" }, { passes, "3.0 s silence", "5 s at most" }, gapsPass },
         { "a short tail", [] (View& v) { v.current.measurement.tail = 0.5f; },
-          { passes, "2.0 s", "5 s at most" }, { warning, "0.5 s", "5 s at most" }, gapsPass },
+          startPass, { warning, "0.5 s", "5 s at most" }, gapsPass },
         { "no room tone found", [] (View& v) { v.current.measurement.head = -1.0f; v.current.measurement.tail = -1.0f; },
-          startUnknown, startUnknown, gapsPass },
+          startUnknown, endUnknown, gapsPass },
         { "an export being measured", [] (View& v) { v.live = true; v.current.measurement.finished = false; },
-          { passes, "2.0 s", "5 s at most" }, { notMeasured, {}, "at the end" }, gapsPass },
+          startPass, { notMeasured, {}, "at the end" }, gapsPass },
         { "silent gaps", [] (View& v) { v.current.measurement.gapSilence = 1.23f; },
-          { passes, "2.0 s", "5 s at most" }, { passes, "3.0 s", "5 s at most" }, { warning, "1.2 s silent", "room tone, not silence" } },
+          startPass, endPass, { warning, "1.2 s silent", "room tone, not silence" } },
         { "gaps flagged by a masked noise floor", [] (View& v) { v.current.measurement.gapSilence = 0.02f; v.current.measurement.noiseGated = true; },
-          { passes, "2.0 s", "5 s at most" }, { passes, "3.0 s", "5 s at most" }, { warning, "silent", "room tone, not silence" } },
+          startPass, endPass, { warning, "silent", "room tone, not silence" } },
         { "gaps of exactly 0.05 s", [] (View& v) { v.current.measurement.gapSilence = 0.05f; v.current.measurement.noiseGated = true; },
-          { passes, "2.0 s", "5 s at most" }, { passes, "3.0 s", "5 s at most" }, { warning, "0.1 s silent", "room tone, not silence" } },
+          startPass, endPass, { warning, "0.1 s silent", "room tone, not silence" } },
         { "a silent file", [] (View& v) { v.current.measurement.rms = -100.0f; },
-          startUnknown, startUnknown, gapsUnknown },
-        { "a checked file", [] (View& v) { v.filesMode = true; v.current.measurement.head = 1.5f; },
-          { passes, "1.5 s", "5 s at most" }, { passes, "3.0 s", "5 s at most" }, gapsPass },
+          startUnknown, endUnknown, gapsUnknown },
+        { "a checked file", [] (View& v) { v.filesMode = true; v.current.measurement.head = 1.0f; },
+          { passes, "1.0 s", "0.5 to 1 s" }, endPass, gapsPass },
     };
 
     for (const auto& testCase : cases)
@@ -182,7 +187,7 @@ TEST_F (RoomToneStripTest, DamagedTimesReadAsNotMeasuredWhateverTheAdviceSays)
         const bool rms = testCase.field == &Measurement::rms;
         const bool gaps = testCase.field == &Measurement::gapSilence || rms;
 
-        expectColumn (0, head ? Expected { notMeasured, {}, "5 s at most" } : Expected { passes, "2.0 s", "5 s at most" });
+        expectColumn (0, head ? Expected { notMeasured, {}, "0.5 to 1 s" } : Expected { passes, "0.8 s", "0.5 to 1 s" });
         expectColumn (1, tail ? Expected { notMeasured, {}, "5 s at most" } : Expected { passes, "3.0 s", "5 s at most" });
 
         if (gaps)

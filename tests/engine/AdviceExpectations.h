@@ -73,7 +73,7 @@ inline Measurement cleanExport()
     m.peak = -8.0f;
     m.truePeak = -7.5f;
     m.noise = -65.0f;
-    m.head = 2.0f;
+    m.head = 0.8f;
     m.tail = 3.0f;
     m.channels = 1;
     m.sampleRate = 44100.0f;

@@ -159,7 +159,7 @@ TEST (Advice, EveryRuleInOrderForOneFile)
     m.noise = -70.0f;
     m.peak = -9.0f;
     m.truePeak = -7.9f;
-    m.head = 0.5f;
+    m.head = 0.3f;
     m.tail = 8.0f;
     m.seconds = 7500.0f;
     m.gapSilence = 0.8f;
@@ -174,8 +174,8 @@ TEST (Advice, EveryRuleInOrderForOneFile)
           { "Lower the level by 5.0 dB" + fileEnding, "That puts the average at " MINUS "20.0 dB, mid-range." },
           { loudnessMeasure, loudnessApply,
             "That sets about " MINUS "19 LUFS, every peak under " MINUS "3 dB. (Or lower OUTPUT LEVEL by 5.0 dB.)" } },
-        { Advice::note, "Short room tone at the start: 0.5 s (ACX recommends 1 to 5 s)",
-          { "Add 1.0 s of room tone at the start (silence is fine)." }, {} },
+        { Advice::note, "Short room tone at the start: 0.3 s (ACX: 0.5 to 1 s)",
+          { "Add 0.5 s of room tone at the start (silence is fine)." }, {} },
         { Advice::toFix, "Too much room tone at the end: 8.0 s (ACX: 5 s at most)",
           { "Trim 5.0 s from the end.", "A bounce tail counts too." }, {} },
         { Advice::toFix, "Too long: 125 minutes (ACX: 120 at most)", { "Split this chapter into two files." }, {} },

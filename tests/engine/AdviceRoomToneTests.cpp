@@ -54,26 +54,34 @@ namespace
 
 TEST (AdviceRoomTone, Start)
 {
+    const std::string range = " (ACX: 0.5 to 1 s)";
+    const std::string noVoice = "Trim the start: there's no voice in the first 30 s.";
+
+    // From 1 to 5 s the start passes but is noted; the amounts aim at 0.8 s.
     checkRoomTone (true, {
         { -1.0f, false, false, false, {} },
-        { 5.04f, true, true, false, {} },
-        { 5.0f, true, true, false, {} },
+        { 0.94f, true, true, false, {} },
+        { 1.04f, true, true, false, {} },
+        { 0.5f, true, true, false, {} },
         { 1.0f, true, true, false, {} },
-        { 0.95f, true, true, false, {} },
-        { 5.05f, true, false, false,
-          { { Advice::toFix, "Too much room tone at the start: 5.1 s (ACX: 5 s at most)", { "Trim 2.1 s from the start." }, {} } } },
-        { 29.96f, true, false, false,
-          { { Advice::toFix, "Too much room tone at the start: 30.0 s (ACX: 5 s at most)",
-              { "Trim the start: there's no voice in the first 30 s." }, {} } } },
-        { 30.0f, true, false, false,
-          { { Advice::toFix, "Too much room tone at the start: 30.0 s (ACX: 5 s at most)",
-              { "Trim the start: there's no voice in the first 30 s." }, {} } } },
-        { 0.94f, true, true, true,
-          { { Advice::note, "Short room tone at the start: 0.9 s (ACX recommends 1 to 5 s)",
-              { "Add 0.6 s of room tone at the start (silence is fine)." }, {} } } },
+        { 0.44f, true, true, true,
+          { { Advice::note, "Short room tone at the start: 0.4 s" + range,
+              { "Add 0.4 s of room tone at the start (silence is fine)." }, {} } } },
         { 0.0f, true, true, true,
-          { { Advice::note, "Short room tone at the start: 0.0 s (ACX recommends 1 to 5 s)",
-              { "Add 1.5 s of room tone at the start (silence is fine)." }, {} } } },
+          { { Advice::note, "Short room tone at the start: 0.0 s" + range,
+              { "Add 0.8 s of room tone at the start (silence is fine)." }, {} } } },
+        { 1.1f, true, true, true,
+          { { Advice::note, "Long room tone at the start: 1.1 s" + range, { "Trim 0.3 s from the start." }, {} } } },
+        { 2.0f, true, true, true,
+          { { Advice::note, "Long room tone at the start: 2.0 s" + range, { "Trim 1.2 s from the start." }, {} } } },
+        { 5.04f, true, true, true,
+          { { Advice::note, "Long room tone at the start: 5.0 s" + range, { "Trim 4.2 s from the start." }, {} } } },
+        { 5.05f, true, false, false,
+          { { Advice::toFix, "Too much room tone at the start: 5.1 s" + range, { "Trim 4.3 s from the start." }, {} } } },
+        { 29.96f, true, false, false,
+          { { Advice::toFix, "Too much room tone at the start: 30.0 s" + range, { noVoice }, {} } } },
+        { 30.0f, true, false, false,
+          { { Advice::toFix, "Too much room tone at the start: 30.0 s" + range, { noVoice }, {} } } },
     });
 }
 
@@ -82,6 +90,7 @@ TEST (AdviceRoomTone, End)
     checkRoomTone (false, {
         { -1.0f, false, false, false, {} },
         { 4.0f, true, true, false, {} },
+        { 1.2f, true, true, false, {} },
         { 12.0f, true, false, false,
           { { Advice::toFix, "Too much room tone at the end: 12.0 s (ACX: 5 s at most)",
               { "Trim 9.0 s from the end.", "A bounce tail counts too." }, {} } } },
@@ -117,7 +126,7 @@ TEST (AdviceRoomTone, StartComesBeforeEnd)
     m.tail = 7.0f;
     const auto advice = adviseFile (m);
     EXPECT_EQ (titlesOf (advice), (std::vector<std::string> {
-        "Short room tone at the start: 0.2 s (ACX recommends 1 to 5 s)",
+        "Short room tone at the start: 0.2 s (ACX: 0.5 to 1 s)",
         "Too much room tone at the end: 7.0 s (ACX: 5 s at most)" }));
     EXPECT_EQ (advice.countFailedChecks(), 1);
     EXPECT_EQ (advice.summary.toStdString(), fixAndDropSummary);

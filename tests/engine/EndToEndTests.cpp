@@ -32,7 +32,7 @@ namespace
 
     test::Signal plainChapter (double sampleRate = 44100.0)
     {
-        return chapter (sampleRate, 1.5, 20.0, 2.0, -19.5, -6.0, -70.0);
+        return chapter (sampleRate, 0.8, 20.0, 2.0, -19.5, -6.0, -70.0);
     }
 
     /** Hard-clipped 10 ms bursts at the given times, as a narrator's plosives would clip. */
@@ -95,19 +95,19 @@ namespace
               "11" "11" "11" "11" "11" "11" "00" "0" "0" "0" "0" "0",
               { wavNote }, wavPassSummary },
 
-            { "quiet.wav", [] (auto& f, auto&) { return writeWav (f, chapter (44100.0, 1.5, 20.0, 2.0, -29.5, -16.0, -75.0)); },
+            { "quiet.wav", [] (auto& f, auto&) { return writeWav (f, chapter (44100.0, 0.8, 20.0, 2.0, -29.5, -16.0, -75.0)); },
               "10" "11" "11" "11" "11" "11" "00" "0" "0" "0" "0" "0",
               { { S::toFix, "Too quiet: average −3?.? dB (ACX: −23 dB to −18 dB)" },
                 { S::passes, "Noise floor: no change needed (−6?.? dB after the raise, still a pass)" },
                 wavNote },
               fixSummary },
 
-            { "loud.wav", [] (auto& f, auto&) { return writeWav (f, chapter (44100.0, 1.5, 20.0, 2.0, -13.5, -1.0, -70.0)); },
+            { "loud.wav", [] (auto& f, auto&) { return writeWav (f, chapter (44100.0, 0.8, 20.0, 2.0, -13.5, -1.0, -70.0)); },
               "10" "10" "11" "11" "11" "11" "00" "0" "0" "0" "0" "0",
               { { S::toFix, "Too loud: average −1?.? dB (ACX: −23 dB to −18 dB)" }, wavNote },
               fixSummary },
 
-            { "noisy.wav", [] (auto& f, auto&) { return writeWav (f, chapter (44100.0, 1.5, 20.0, 2.0, -19.5, -6.0, -50.0)); },
+            { "noisy.wav", [] (auto& f, auto&) { return writeWav (f, chapter (44100.0, 0.8, 20.0, 2.0, -19.5, -6.0, -50.0)); },
               "11" "11" "10" "11" "11" "11" "00" "0" "0" "0" "0" "0",
               { { S::toFix, "Room noise too loud: −5?.? dB (ACX: −60 dB or lower)" },
                 { S::passes, "Level and peaks already pass" },
@@ -121,17 +121,17 @@ namespace
 
             { "long-head.wav", [] (auto& f, auto&) { return writeWav (f, chapter (44100.0, 8.0, 20.0, 2.0, -19.5, -6.0, -70.0)); },
               "11" "11" "11" "10" "11" "11" "00" "0" "0" "0" "0" "0",
-              { { S::toFix, "Too much room tone at the start: ?.? s (ACX: 5 s at most)" }, wavNote },
+              { { S::toFix, "Too much room tone at the start: ?.? s (ACX: 0.5 to 1 s)" }, wavNote },
               fixSummary },
 
-            { "long-tail.wav", [] (auto& f, auto&) { return writeWav (f, chapter (44100.0, 1.5, 20.0, 9.0, -19.5, -6.0, -70.0)); },
+            { "long-tail.wav", [] (auto& f, auto&) { return writeWav (f, chapter (44100.0, 0.8, 20.0, 9.0, -19.5, -6.0, -70.0)); },
               "11" "11" "11" "11" "10" "11" "00" "0" "0" "0" "0" "0",
               { { S::toFix, "Too much room tone at the end: ?.? s (ACX: 5 s at most)" }, wavNote },
               fixSummary },
 
             { "no-head.wav", [] (auto& f, auto&) { return writeWav (f, chapter (44100.0, 0.0, 20.0, 2.0, -19.5, -6.0, -70.0)); },
               "11" "11" "11" "11" "11" "11" "00" "0" "0" "0" "1" "0",
-              { { S::note, "Short room tone at the start: 0.? s (ACX recommends 1 to 5 s)" }, wavNote },
+              { { S::note, "Short room tone at the start: 0.? s (ACX: 0.5 to 1 s)" }, wavNote },
               wavPassSummary },
 
             { "cbr128.mp3", [] (auto& f, auto& folder) { return writeMp3 (f, folder, "-b 128 --cbr"); },
@@ -264,10 +264,10 @@ TEST_F (EndToEnd, GeneratedChaptersGetTheirChecksAndAdvice)
 TEST_F (EndToEnd, FiguresBehindTheAdviceAreMeasuredAsGenerated)
 {
     const struct { const char* name; int type; float sampleRate; int channels, kbpsMin, kbpsMax; bool cbr; float seconds; } figures[] = {
-        { "plain.wav",   Lexameter::FileInfo::wav, 44100.0f, 2, 0,   0,   false, 23.5f },
-        { "rate48k.wav", Lexameter::FileInfo::wav, 48000.0f, 2, 0,   0,   false, 23.5f },
-        { "cbr128.mp3",  Lexameter::FileInfo::mp3, 44100.0f, 2, 128, 128, true,  23.5f },
-        { "cbr192.mp3",  Lexameter::FileInfo::mp3, 44100.0f, 2, 192, 192, true,  23.5f },
+        { "plain.wav",   Lexameter::FileInfo::wav, 44100.0f, 2, 0,   0,   false, 22.8f },
+        { "rate48k.wav", Lexameter::FileInfo::wav, 48000.0f, 2, 0,   0,   false, 22.8f },
+        { "cbr128.mp3",  Lexameter::FileInfo::mp3, 44100.0f, 2, 128, 128, true,  22.8f },
+        { "cbr192.mp3",  Lexameter::FileInfo::mp3, 44100.0f, 2, 192, 192, true,  22.8f },
         { "broken.wav",  Lexameter::FileInfo::wav, 0.0f,     0, 0,   0,   false, 0.0f },
     };
 
@@ -289,7 +289,7 @@ TEST_F (EndToEnd, FiguresBehindTheAdviceAreMeasuredAsGenerated)
             EXPECT_EQ (e.measurement.kind, Lexameter::Measurement::exported);
             EXPECT_NEAR (e.measurement.rms, -20.0f, 2.0f);
             EXPECT_NEAR (e.measurement.noise, -70.0f, 3.0f);
-            EXPECT_NEAR (e.measurement.head, 1.5f, 1.0f);
+            EXPECT_NEAR (e.measurement.head, 0.8f, 1.0f);
             EXPECT_NEAR (e.measurement.tail, 2.0f, 1.0f);
             EXPECT_NE (e.history, nullptr);
         }
