@@ -81,8 +81,7 @@ void FileDragWatch::check()
         return;
     }
 
-    if (juce::Time::getMillisecondCounterHiRes() - lastSeenMs < quietMs
-         || juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+    if (juce::Time::getMillisecondCounterHiRes() - lastSeenMs < quietMs || isMouseButtonDown())
         return;
 
     if (! watching)

@@ -50,6 +50,13 @@ public:
     static constexpr double quietMs = 500.0;
     double lastSeenMs = 0.0;                // millisecond counter at the last dragSeen or judgeOnce
 
+    /** True while a mouse button is down anywhere on the screen, as the system reports it now.
+        Tests replace it. */
+    std::function<bool()> isMouseButtonDown = []
+    {
+        return juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+    };
+
 private:
     void timerCallback() override       { check(); }
     void tellPeerTheDragLeft (const juce::StringArray& files);

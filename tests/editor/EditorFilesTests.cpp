@@ -394,11 +394,19 @@ TEST (EditorFiles, DragsThatJucesPeerLeavesOpenAreClosedSoThatTheNextOneIsOffere
     EXPECT_EQ (namesOf (e, tmp.folder), juce::StringArray { "good.wav" });
     EXPECT_FALSE (e.dragHover);
 
-    // A drag that neither drops nor leaves: kept while messages come, ended once they stop.
+    // A drag that neither drops nor leaves: kept while messages come or a button is down (the
+    // drag may still be on its way), ended once they stop and the button is up.
+    bool buttonDown = false;
+    e.fileDragWatch.isMouseButtonDown = [&buttonDown] { return buttonDown; };
     EXPECT_TRUE (peer->handleDragMove (wanted));
     e.fileDragWatch.check();
     EXPECT_TRUE (e.dragHover);
     e.fileDragWatch.lastSeenMs -= 2.0 * FileDragWatch::quietMs;
+    buttonDown = true;
+    e.fileDragWatch.check();
+    EXPECT_TRUE (e.dragHover);
+    EXPECT_TRUE (e.fileDragWatch.isWatching());
+    buttonDown = false;
     h.repaints.clear();
     e.fileDragWatch.check();
     EXPECT_FALSE (e.dragHover);

@@ -143,15 +143,21 @@ namespace
         std::string id;
         const ExpectedEditor& expected;
 
-        /** The file whose status row the window shows, or −1 when it shows none of them (an
-            overlay is open, a check is still running). */
+        static constexpr int noFile = -1;       // the row shows none of the files: an overlay is open, a check still runs
+        static constexpr int notRead = -2;      // the window could not be captured
+
+        /** The file whose status row the window shows, noFile, or notRead. */
         int getShownFile() const
         {
-            const auto row = captureWindow (id, expected.getStatusRowArea());
+            const auto area = expected.getStatusRowArea();
+            const auto row = captureWindow (id, area);
+            if (! row.isValid() || row.getWidth() != area.getWidth() || row.getHeight() != area.getHeight())
+                return notRead;
+
             for (int file = 0; file < expected.getFileCount(); ++file)
                 if (countDifferentPixels (row, expected.getStatusRow (file)) == 0)
                     return file;
-            return -1;
+            return noFile;
         }
 
         /** Waits up to timeoutMs until the window shows the file; returns the last one seen. */
@@ -268,6 +274,10 @@ TEST_F (OnADesktop, ArrowKeysStepThroughTheFilesFromLaunchWithoutAClick)
     EXPECT_EQ (window.pressAndWaitFor ("Right", 2), 2) << "Right did not step to 3 of 3";
     EXPECT_EQ (window.pressAndWaitFor ("Left", 1), 1) << "Left did not step back to 2 of 3";
     EXPECT_EQ (window.pressAndWaitFor ("Left", 0), 0) << "Left did not step back to 1 of 3";
+
+    // Left on the first file keeps it: the Right after it then shows the second file.
+    pressKey ("Left");
+    EXPECT_EQ (window.pressAndWaitFor ("Right", 1), 1) << "Left on 1 of 3 did not keep it";
 }
 
 TEST_F (OnADesktop, ArrowKeysWorkAgainWhenTheWindowComesBackFromAnotherOne)
@@ -285,21 +295,24 @@ TEST_F (OnADesktop, ArrowKeysWorkAgainWhenTheWindowComesBackFromAnotherOne)
     OtherWindow other;
     ASSERT_FALSE (other.getId().empty()) << "the other window did not open";
 
-    // Each round: the other window takes the focus and the key is its own; the program's window
-    // is made active again and the same key steps.
-    const struct { const char* key; int shown, after; } rounds[] = { { "Left", 1, 0 }, { "Right", 0, 1 } };
+    // Each round: the other window takes the focus and gets a key that would step the program away
+    // from the file it shows; the program's window is made active again and a key steps. Had the
+    // other window's key reached the program, it would end one file away from the one expected
+    // (the X server hands one program its keys in order).
+    const struct { const char* otherKey; const char* key; int after; } rounds[] = {
+        { "Left", "Right", 2 }, { "Left", "Left", 1 }, { "Right", "Left", 0 },
+    };
     for (const auto& round : rounds)
     {
-        SCOPED_TRACE (round.key);
+        SCOPED_TRACE (std::string (round.otherKey) + " to the other window, then " + round.key);
 
         other.activate();
         ASSERT_TRUE (other.hasFocus()) << "the other window did not take the focus";
-        pressKey (round.key);
-        std::this_thread::sleep_for (std::chrono::milliseconds (500));
-        EXPECT_EQ (window.getShownFile(), round.shown) << "a key meant for the other window reached the program";
+        pressKey (round.otherKey);
 
         window.activate();
-        EXPECT_EQ (window.pressAndWaitFor (round.key, round.after), round.after) << "the key did nothing after the window came back";
+        EXPECT_EQ (window.pressAndWaitFor (round.key, round.after), round.after)
+            << "the key did nothing after the window came back, or the other window's key reached the program";
     }
 }
 
@@ -318,19 +331,22 @@ TEST_F (OnADesktop, ArrowKeysWorkAgainAfterTheOverlaysClose)
     ASSERT_FALSE (window.id.empty()) << noWindow (run);
     ASSERT_EQ (window.waitForShownFile (0), 0) << "the status row never read 1 of 3";
 
-    // The About overlay: opened by its button, closed by a click anywhere on it.
+    // The About overlay: opened by its button, closed by a click anywhere on it. A key pressed
+    // while an overlay is open does nothing: the file shown after it closes is the one before.
     clickInWindow (window.id, about.x, about.y);
-    ASSERT_EQ (window.waitForShownFile (-1), -1) << "the About overlay did not open";
+    ASSERT_EQ (window.waitForShownFile (ShownWindow::noFile), ShownWindow::noFile) << "the About overlay did not open";
+    pressKey ("Right");
     clickInWindow (window.id, backdrop.x, backdrop.y);
-    ASSERT_EQ (window.waitForShownFile (0), 0) << "the About overlay did not close";
+    ASSERT_EQ (window.waitForShownFile (0), 0) << "the About overlay did not close, or Right stepped behind it";
     EXPECT_EQ (window.pressAndWaitFor ("Right", 1), 1) << "Right did nothing after the About overlay";
 
     // The Files overlay: one of its buttons takes the focus, then a click beside its box closes it.
     clickInWindow (window.id, allFiles.x, allFiles.y);
-    ASSERT_EQ (window.waitForShownFile (-1), -1) << "the Files overlay did not open";
+    ASSERT_EQ (window.waitForShownFile (ShownWindow::noFile), ShownWindow::noFile) << "the Files overlay did not open";
     clickInWindow (window.id, copyReport.x, copyReport.y);
+    pressKey ("Right");
     clickInWindow (window.id, backdrop.x, backdrop.y);
-    ASSERT_EQ (window.waitForShownFile (1), 1) << "the Files overlay did not close";
+    ASSERT_EQ (window.waitForShownFile (1), 1) << "the Files overlay did not close, or Right stepped behind it";
     EXPECT_EQ (window.pressAndWaitFor ("Right", 2), 2) << "Right did nothing after the Files overlay";
     EXPECT_EQ (window.pressAndWaitFor ("Left", 1), 1) << "Left did nothing after the Files overlay";
 }

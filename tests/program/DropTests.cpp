@@ -17,6 +17,7 @@ using namespace Lexameter::test;
 namespace
 {
     const std::string xdndSource = std::string (LEXAMETER_TOOLS_DIR) + "/XdndSource";
+    const std::string pointerButtons = std::string (LEXAMETER_TOOLS_DIR) + "/PointerButtons";
 
     /** A folder of chapters to drop, with names given as bytes; the odd names are removed here,
         since juce::File cannot name them. */
@@ -107,21 +108,27 @@ namespace
         return brightness;
     }
 
-    juce::StringArray linesOf (const juce::File& file)
+    /** The program's own lines in its standard error, which also holds what the X libraries, the
+        window manager's hints or JUCE may print. */
+    juce::StringArray programLinesOf (const juce::File& file)
     {
         juce::StringArray lines;
         lines.addLines (file.loadFileAsString());
-        lines.removeEmptyStrings();
-        return lines;
+
+        juce::StringArray own;
+        for (const auto& line : lines)
+            if (line.startsWith ("Lexameter: "))
+                own.add (line);
+        return own;
     }
 
-    /** Waits up to timeoutMs until the file holds count lines; returns them. */
+    /** Waits up to timeoutMs until the file holds count of the program's lines; returns them. */
     juce::StringArray waitForLines (const juce::File& file, int count, int timeoutMs)
     {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (linesOf (file).size() < count && juce::Time::getMillisecondCounter() < deadline)
+        while (programLinesOf (file).size() < count && juce::Time::getMillisecondCounter() < deadline)
             std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        return linesOf (file);
+        return programLinesOf (file);
     }
 
     /** The file-name lines of a report: each file's block begins with its name and a colon. */
@@ -134,6 +141,19 @@ namespace
         for (const auto& name : names)
             if (! text.contains ("\n\n" + juce::String (name) + ": ") || text.contains (juce::String (name) + ": still checking"))
                 return false;
+        return true;
+    }
+
+    /** Waits up to timeoutMs until isDone; true when it was. */
+    bool waitUntil (const std::function<bool()>& isDone, int timeoutMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! isDone())
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
         return true;
     }
 
@@ -185,6 +205,8 @@ TEST_F (Drops, NamesThatCannotBeOpenedAreLeftOutAndTheOtherFilesAndLaterDropsTak
     const auto second = files.add ("second.wav");
     const auto notes = files.path + "/notes.txt";
     ASSERT_TRUE (juce::File (notes).replaceWithText ("not a chapter"));
+    const auto oddText = files.add ("odd\xff.txt");
+    const auto tab = files.add ("tab\t.wav");
 
     // Alone: nothing to add, one line on standard error, the overlay gone.
     EXPECT_EQ (drag (window, { notUtf8 }), "finished");
@@ -198,15 +220,19 @@ TEST_F (Drops, NamesThatCannotBeOpenedAreLeftOutAndTheOtherFilesAndLaterDropsTak
     EXPECT_EQ (waitForLines (errors, 2, 5000)[1].toStdString(),
                "Lexameter: cannot open \"" + files.path + "/new\\x0aline.wav\": the name holds a control character");
 
-    // A refused drag over the same spot keeps the next one from nothing.
-    EXPECT_EQ (drag (window, { notes }), "finished");
-    EXPECT_EQ (drag (window, { second }), "finished");
+    // A refused drag over the same spot keeps the next one from nothing. Had its drop been taken,
+    // the name that is not UTF-8 would have had its line before the next drop's line.
+    EXPECT_EQ (drag (window, { notes, oddText }), "finished");
+    EXPECT_EQ (drag (window, { second, tab }), "finished");
     expectNoOverlay ("after the good file");
+    EXPECT_EQ (waitForLines (errors, 3, 5000).joinIntoString ("\n").toStdString(),
+               "Lexameter: cannot open \"" + files.path + "/bad\\xff\\xfeutf8.wav\": the name is not valid UTF-8\n"
+               "Lexameter: cannot open \"" + files.path + "/new\\x0aline.wav\": the name holds a control character\n"
+               "Lexameter: cannot open \"" + files.path + "/tab\\x09.wav\": the name holds a control character");
 
     const auto report = copyReportWhen (window, [] (const std::string& text)
                                         { return reportListsExactly (text, { "first.wav", "second.wav" }); });
     EXPECT_TRUE (reportListsExactly (report, { "first.wav", "second.wav" })) << report;
-    EXPECT_EQ (linesOf (errors).size(), 2);
 }
 
 TEST_F (Drops, ADragWhoseSourceGoesAwayEndsWhenTheButtonIsUpAndTheNextDropIsTaken)
@@ -216,14 +242,16 @@ TEST_F (Drops, ADragWhoseSourceGoesAwayEndsWhenTheButtonIsUpAndTheNextDropIsTake
     const auto second = files.add ("second.wav");
 
     {
+        // While a button is down the drag may still be on its way, and the program keeps it (the
+        // editor's tests hold the button by hand). Here: that the X server tells the button held
+        // when asked as the program asks.
         HeldButton button;
+        EXPECT_TRUE (waitUntil ([] { return runCommand (pointerButtons) == "1\n"; }, 5000))
+            << "the X server does not tell the held button: " << runCommand (pointerButtons);
+
         EXPECT_EQ (drag (window, { first }, "--vanish"), "vanished");
         const auto shown = waitForBrightness (window, [this] (double b) { return b < 0.6 * baseline; }, 5000);
         EXPECT_LT (shown, 0.6 * baseline) << "the overlay did not show";
-
-        // While a button is down the drag may still be on its way.
-        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
-        EXPECT_LT (headerBrightness (window), 0.6 * baseline) << "the overlay went while the button was down";
     }
     expectNoOverlay ("once the button was up");
 
