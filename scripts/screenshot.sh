@@ -15,9 +15,10 @@ trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime" "$work/home"
 
 # A chapter of spoken-like bursts over room tone, a little quiet and with a noisy room.
-sox -n -r 44100 -c 1 -b 16 "$work/head.wav" synth 2.5 pinknoise vol 0.0012
+sox -n -r 44100 -c 1 -b 16 "$work/head.wav" synth 0.8 pinknoise vol 0.0012
 sox -n -r 44100 -c 1 -b 16 "$work/voice.wav" synth 95 pinknoise tremolo 2.7 95 lowpass 3500 vol 0.16
-sox "$work/head.wav" "$work/voice.wav" "$work/head.wav" "$work/Chapter 01.wav"
+sox -n -r 44100 -c 1 -b 16 "$work/tail.wav" synth 2.5 pinknoise vol 0.0012
+sox "$work/head.wav" "$work/voice.wav" "$work/tail.wav" "$work/Chapter 01.wav"
 
 cat > "$work/shoot.sh" <<SHOOT
 set -euo pipefail
