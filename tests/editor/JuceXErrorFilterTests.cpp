@@ -7,6 +7,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xproto.h>
 
+#include "XErrorProbes.h"
+
 #include <vector>
 
 namespace Lexameter::test
@@ -32,22 +34,6 @@ int hostHandler (::Display* display, XErrorEvent* event)
 
 int laterHandler (::Display*, XErrorEvent*) { return 0; }
 
-/** Asks for the tree of a window that was just destroyed, as JUCE does on a focus change once
-    the window manager's frame has gone. XQueryTree waits for its reply, so the error has been
-    handled when this returns. */
-void queryDestroyedWindow (::Display* display)
-{
-    const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 10, 10, 0, 0, 0);
-    XDestroyWindow (display, window);
-
-    ::Window root = 0, parent = 0, * children = nullptr;
-    unsigned int count = 0;
-    XQueryTree (display, window, &root, &parent, &children, &count);
-    if (children != nullptr)
-        XFree (children);
-    XSync (display, False);
-}
-
 class JuceXErrorFilterTest  : public ::testing::Test
 {
 protected:
@@ -62,13 +48,6 @@ protected:
     {
         JuceXErrorFilter::remove();
         XSetErrorHandler (handlerBefore);
-    }
-
-    static XErrorHandler currentHandler()
-    {
-        auto current = XSetErrorHandler (laterHandler);
-        XSetErrorHandler (current);
-        return current;
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
@@ -119,22 +98,22 @@ TEST_F (JuceXErrorFilterTest, OtherRequestsJuceMakesOnFocusAndEmbeddingChangesAr
 TEST_F (JuceXErrorFilterTest, InstalledOnceAndRemovedOnlyWhileStillTheCurrentHandler)
 {
     JuceXErrorFilter::install();
-    const auto filter = currentHandler();
+    const auto filter = currentXErrorHandler();
     EXPECT_NE (filter, hostHandler);
 
     // A second instance of the plug-in shares it: installing again changes nothing, and the
     // host's handler is still the one it passes errors to.
     JuceXErrorFilter::install();
-    EXPECT_EQ (currentHandler(), filter);
+    EXPECT_EQ (currentXErrorHandler(), filter);
     JuceXErrorFilter::remove();
     EXPECT_FALSE (JuceXErrorFilter::isInstalled());
-    EXPECT_EQ (currentHandler(), hostHandler);
+    EXPECT_EQ (currentXErrorHandler(), hostHandler);
 
     // A handler installed after the filter keeps its place when the filter goes.
     JuceXErrorFilter::install();
     XSetErrorHandler (laterHandler);
     JuceXErrorFilter::remove();
-    EXPECT_EQ (currentHandler(), laterHandler);
+    EXPECT_EQ (currentXErrorHandler(), laterHandler);
 }
 
 } // namespace

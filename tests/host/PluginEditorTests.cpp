@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "HostWindow.h"
 #include "MessageLoop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -55,22 +56,6 @@ std::vector<juce::Rectangle<int>> windowsOfOtherClientsUnder (::Window top)
     XCloseDisplay (display);
     return found;
 }
-
-/** The host's window for the plug-in's view: a real top-level window on the X display, as a
-    host's plug-in window is. */
-class HostWindow final : public juce::DocumentWindow
-{
-public:
-    explicit HostWindow (juce::AudioProcessorEditor& editor)
-        : juce::DocumentWindow ("Lexameter (hosted)", juce::Colours::black, 0, true)
-    {
-        setUsingNativeTitleBar (true);
-        setContentNonOwned (&editor, true);
-        setVisible (true);
-    }
-
-    ~HostWindow() override { clearContentComponent(); }
-};
 
 // Run in a process of its own by the test below, which reads how it ended: JUCE reports leaked
 // objects only while the process shuts down, after every test has run.

@@ -5,8 +5,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "HostedPlugin.h"
+#include "HostWindow.h"
 #include "HostXErrors.h"
 #include "MessageLoop.h"
+#include "XErrorProbes.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,27 +18,6 @@ namespace Lexameter::test
 {
 namespace
 {
-
-int probeHandler (::Display*, XErrorEvent*) { return 0; }
-
-XErrorHandler currentHandler()
-{
-    auto current = XSetErrorHandler (probeHandler);
-    XSetErrorHandler (current);
-    return current;
-}
-
-void queryDestroyedWindow (::Display* display)
-{
-    const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 10, 10, 0, 0, 0);
-    XDestroyWindow (display, window);
-    ::Window root = 0, parent = 0, * children = nullptr;
-    unsigned int count = 0;
-    XQueryTree (display, window, &root, &parent, &children, &count);
-    if (children != nullptr)
-        XFree (children);
-    XSync (display, False);
-}
 
 class PluginXErrors  : public ::testing::Test
 {
@@ -56,7 +37,7 @@ TEST_F (PluginXErrors, TheHostsOwnErrorsStillReachItsHandlerWhileThePlugInIsLoad
     {
         HostedPlugin plugin;
         ASSERT_TRUE (plugin.isLoaded()) << plugin.getError();
-        EXPECT_NE (currentHandler(), HostXErrors::handler);
+        EXPECT_NE (currentXErrorHandler(), HostXErrors::handler);
 
         HostXErrors::take();
         queryDestroyedWindow (own);
@@ -69,20 +50,6 @@ TEST_F (PluginXErrors, TheHostsOwnErrorsStillReachItsHandlerWhileThePlugInIsLoad
     EXPECT_EQ (HostXErrors::take(), std::vector<::Display*> { own });
     XCloseDisplay (own);
 }
-
-class HostWindow final : public juce::DocumentWindow
-{
-public:
-    explicit HostWindow (juce::AudioProcessorEditor& editor)
-        : juce::DocumentWindow ("Lexameter (hosted)", juce::Colours::black, 0, true)
-    {
-        setUsingNativeTitleBar (true);
-        setContentNonOwned (&editor, true);
-        setVisible (true);
-    }
-
-    ~HostWindow() override { clearContentComponent(); }
-};
 
 // Another client destroys the host's window under the plug-in's view, as a window manager
 // destroys its frame when the title bar's close button is clicked: the plug-in's JUCE goes on
