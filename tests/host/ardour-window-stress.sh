@@ -135,6 +135,7 @@ cat > "$config/config" <<XML
   <Config>
     <Option name="hide-dummy-backend" value="0"/>
     <Option name="try-autostart-engine" value="1"/>
+    <Option name="periodic-safety-backup" value="0"/>
   </Config>
   <Extra>
     <AudioMIDISetup>
@@ -183,13 +184,16 @@ client_geometry() {
 start_ardour() {
     ardour_runs=$((ardour_runs + 1))
     local err="$logs/ardour-$ardour_runs.err"
+    # A snapshot left by an Ardour that died makes the next one ask about crash recovery.
+    rm -f "$session"/*.pending
     ARDOUR_TRY_AUTOSTART_ENGINE=1 ardour -n -a "$session/stress.ardour" \
         >"$logs/ardour-$ardour_runs.out" 2>"$err" &
     ardour_pid=$!
     local deadline=$(($(now_ms) + 180000))
     while [ -z "$(main_window)" ]; do
         ardour_alive || fail "Ardour ended while starting (see $err)"
-        [ "$(now_ms)" -lt "$deadline" ] || fail "Ardour's window did not appear in 180 s (see $err)"
+        [ "$(now_ms)" -lt "$deadline" ] || fail "Ardour's window did not appear in 180 s (see $err); on screen:
+$(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null)"
         sleep 0.2
     done
     osc_port=""
@@ -300,7 +304,7 @@ while [ "$cycle" -le "$cycles" ]; do
     phase="closed"
     sleep_ms $((RANDOM % 301))
     done_cycles=$cycle
-    [ $((cycle % 25)) -eq 0 ] && echo "cycle $cycle: exits so far $exits"
+    [ $((cycle % 25)) -eq 0 ] && echo "cycle $cycle: exits so far $exits, transport speed $(osc /transport_speed 1)"
     cycle=$((cycle + 1))
 done
 phase="after the last cycle"
