@@ -1,6 +1,7 @@
 #include "FilesPanel.h"
 #include "OverlayBox.h"
 
+#include "ClipboardOwner.h"
 #include "QnkColours.h"
 #include "QnkFonts.h"
 #include "TextFormat.h"
@@ -104,8 +105,8 @@ void LexameterEditor::FilesPanel::mouseUp (const juce::MouseEvent& e)
 
 void LexameterEditor::FilesPanel::copyReport()
 {
-    juce::SystemClipboard::copyTextToClipboard (createReport());
-    copyReportButton.setButtonText ("Copied");
+    auto& owner = clipboard != nullptr ? *clipboard : Lexameter::ClipboardOwner::getShared();
+    copyReportButton.setButtonText (owner.copy (createReport()) ? "Copied" : "Couldn't copy");
 
     callAfterDelay (copiedMilliseconds, [panel = juce::Component::SafePointer<FilesPanel> (this)]
     {

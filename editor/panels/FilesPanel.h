@@ -2,6 +2,8 @@
 
 #include "LexameterEditor.h"
 
+namespace Lexameter { class ClipboardOwner; }
+
 /** The Files overlay: every checked file in a table, the text report, Add files and Clear. */
 class LexameterEditor::FilesPanel  : public juce::Component
 {
@@ -107,7 +109,10 @@ public:
         Tests replace it to run the restore by hand. */
     std::function<void (int, std::function<void()>)> callAfterDelay = juce::Timer::callAfterDelay;
 
-    static constexpr int copiedMilliseconds = 1500;     // how long the copy button reads "Copied"
+    /** Where Copy report puts the report; null means the process-wide owner. */
+    Lexameter::ClipboardOwner* clipboard = nullptr;
+
+    static constexpr int copiedMilliseconds = 1500;     // how long the copy button reads "Copied" or "Couldn't copy"
 
 private:
     void copyReport();

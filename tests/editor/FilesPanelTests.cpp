@@ -1,3 +1,5 @@
+#include "ClipboardOwner.h"
+#include "ClipboardTestSupport.h"
 #include "PanelTestSupport.h"
 #include "TvkProperties.h"
 #include "panels/FilesPanel.h"
@@ -8,6 +10,7 @@ namespace
 using namespace Lexameter;
 using namespace Lexameter::test;
 using FilesPanel = LexameterEditor::FilesPanel;
+using Lexameter::ClipboardOwner;
 using Kind = RecordingRenderer::Kind;
 
 const juce::Colour selectedFill { 0xb21d3b39 };
@@ -31,11 +34,17 @@ int glyphsIn (const RecordingRenderer& renderer, juce::Colour colour, float left
     return count;
 }
 
+bool hasClipboardReader()
+{
+    return onPath ("xclip") && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
 class FilesPanelTest : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI gui;
 
+    void SetUp() override       { settleXServer(); }
     void TearDown() override    { dispatchPendingMessages(); }
 };
 
@@ -337,20 +346,26 @@ TEST_F (FilesPanelTest, RowColoursFollowTheChecks)
 //==============================================================================
 TEST_F (FilesPanelTest, CopyReportPutsTheReportOnTheClipboardAndSaysCopiedFor1500ms)
 {
+    if (! hasClipboardReader())
+        GTEST_SKIP() << "needs xclip and an X display";
+
     std::vector<std::pair<int, std::function<void()>>> delayed;
 
     auto panel = std::make_unique<FilesPanel>();
     panel->callAfterDelay = [&delayed] (int ms, std::function<void()> f) { delayed.emplace_back (ms, std::move (f)); };
     panel->setEntries (namedEntries (2), 0);
 
+    // Read by another program: JUCE's own reader would wait for this thread to answer.
     panel->copyReportButton.onClick();
-    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), panel->createReport());
+    EXPECT_EQ (pasteWithXclip(), panel->createReport().toStdString());
     EXPECT_EQ (panel->copyReportButton.getButtonText(), "Copied");
 
     // A second click within the time copies again; the first restore still comes first.
+    // JUCE's claim goes out on its own connection, sent by the round trip of its read.
     juce::SystemClipboard::copyTextToClipboard ("something else");
+    ASSERT_EQ (juce::SystemClipboard::getTextFromClipboard(), "something else");
     panel->copyReportButton.onClick();
-    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), panel->createReport());
+    EXPECT_EQ (pasteWithXclip(), panel->createReport().toStdString());
     ASSERT_EQ (delayed.size(), 2u);
     EXPECT_EQ (delayed[0].first, 1500);
 
@@ -455,8 +470,7 @@ TEST_F (FilesPanelTest, PostedCloseAfterTheHostIsGoneDoesNothing)
 
 TEST_F (FilesPanelTest, ReportReachesOtherProgramsThroughTheX11Clipboard)
 {
-    const juce::File xclip ("/usr/bin/xclip");
-    if (! xclip.existsAsFile() || juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! hasClipboardReader())
         GTEST_SKIP() << "needs xclip and an X display";
 
     FilesPanel panel;
@@ -466,19 +480,76 @@ TEST_F (FilesPanelTest, ReportReachesOtherProgramsThroughTheX11Clipboard)
                       0);
     panel.copyReportButton.onClick();
 
-    // A round trip to the X server sends the claim on the selection, as a window's repaint would.
-    ASSERT_EQ (juce::SystemClipboard::getTextFromClipboard(), panel.createReport());
-
     // xclip asks this process for the selection, which the message loop answers.
-    juce::ChildProcess child;
-    ASSERT_TRUE (child.start ("xclip -o -selection clipboard"));
-    ASSERT_TRUE (dispatchUntil ([&] { return ! child.isRunning(); }, 20000));
+    const auto pasted = pasteWithXclip();
+    ASSERT_TRUE (pasted.has_value()) << "xclip got no answer";
+    EXPECT_EQ (*pasted, panel.createReport().toStdString());
+    EXPECT_NE (pasted->find ("MP3 " MIDDOT " 192 kbps"), std::string::npos);
+    EXPECT_NE (pasted->find ("level " MINUS "20.0 dB"), std::string::npos);
+}
 
-    const auto pasted = child.readAllProcessOutput();
-    EXPECT_EQ (child.getExitCode(), 0u);
-    EXPECT_EQ (pasted.toStdString(), panel.createReport().toStdString());
-    EXPECT_TRUE (pasted.contains (juce::CharPointer_UTF8 ("MP3 " MIDDOT " 192 kbps")));
-    EXPECT_TRUE (pasted.contains (juce::CharPointer_UTF8 ("level " MINUS "20.0 dB")));
+TEST_F (FilesPanelTest, ReportOfALargeBookReachesOtherProgramsWhole)
+{
+    if (! hasClipboardReader())
+        GTEST_SKIP() << "needs xclip and an X display";
+
+    // Chapters that each need fixing, as in a book read in a noisy room, and some unreadable.
+    auto noisy = passingMeasurement();
+    noisy.noise = -52.0f;
+    noisy.rms = -24.5f;
+
+    std::vector<Entry> book;
+    for (int i = 1; i <= 12000; ++i)
+    {
+        const auto name = "/home/narrator/Books/The Long Book/Part " + juce::String (i / 100 + 1) + "/chapter "
+                          + juce::String (i).paddedLeft ('0', 5) + ".mp3";
+        book.push_back (i % 50 == 0 ? pendingEntry (name, Entry::unreadable, 0.0f, "Not an audio file")
+                                    : doneEntry (name, noisy, makeInfo (i % 7 == 0 ? 1 : 2, 44100.0f, FileInfo::mp3, 128)));
+    }
+
+    std::vector<std::pair<int, std::function<void()>>> delayed;
+    FilesPanel panel;
+    panel.callAfterDelay = [&delayed] (int ms, std::function<void()> f) { delayed.emplace_back (ms, std::move (f)); };
+    panel.setEntries (book, 0);
+
+    const auto report = panel.createReport().toStdString();
+    ASSERT_GT (report.size(), (size_t) 3000000);
+
+    panel.copyReportButton.onClick();
+    EXPECT_EQ (panel.copyReportButton.getButtonText(), "Copied");
+
+    const auto pasted = pasteWithXclip();
+    ASSERT_TRUE (pasted.has_value()) << "xclip got no answer";
+    EXPECT_EQ (pasted->size(), report.size());
+    EXPECT_TRUE (*pasted == report) << "the pasted report differs from the one copied";
+}
+
+TEST_F (FilesPanelTest, CopyThatCannotBeMadeSaysSoAndLeavesTheClipboardAlone)
+{
+    if (! hasClipboardReader())
+        GTEST_SKIP() << "needs xclip and an X display";
+
+    int number = 4242;
+    while (juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists())
+        ++number;
+    ClipboardOwner unreachable ("unix:" + juce::String (number));
+
+    juce::SystemClipboard::copyTextToClipboard ("earlier");
+
+    std::vector<std::pair<int, std::function<void()>>> delayed;
+    FilesPanel panel;
+    panel.callAfterDelay = [&delayed] (int ms, std::function<void()> f) { delayed.emplace_back (ms, std::move (f)); };
+    panel.clipboard = &unreachable;
+    panel.setEntries (namedEntries (2), 0);
+
+    panel.copyReportButton.onClick();
+    EXPECT_EQ (panel.copyReportButton.getButtonText(), "Couldn't copy");
+    EXPECT_EQ (pasteWithXclip(), std::optional<std::string> ("earlier"));
+
+    ASSERT_EQ (delayed.size(), 1u);
+    EXPECT_EQ (delayed[0].first, 1500);
+    delayed[0].second();
+    EXPECT_EQ (panel.copyReportButton.getButtonText(), "Copy report");
 }
 
 } // namespace
