@@ -2,19 +2,13 @@
 // program can paste it: xdotool clicks, xclip reads. X11 keeps a clipboard only while its owner
 // answers, so the message loop runs while both tools work.
 #include "ChapterMapTestSupport.h"
+#include "ClipboardTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <functional>
-#include <optional>
-
-namespace juce
-{
-// JUCE's Linux message queue, which also reads the X11 connection.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -39,42 +33,6 @@ void ignoreXErrors()
     if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
         if (auto* setHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (dlsym (x11, "XSetErrorHandler")))
             setHandler ([] (void*, void*) { return 0; });
-}
-
-bool onPath (const juce::String& tool)
-{
-    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
-        if (juce::File (folder).getChildFile (tool).existsAsFile())
-            return true;
-    return false;
-}
-
-/** Runs a tool to its end while the message loop keeps answering X11; its output, or nothing after
-    the deadline. The output goes to a file: reading a pipe would block the loop the tool waits on. */
-std::optional<juce::String> runWhileDispatching (const juce::StringArray& command, int timeoutMs = 20000)
-{
-    const juce::TemporaryFile output;
-    juce::StringArray quoted;
-    for (const auto& word : command)
-        quoted.add (word.quoted ('\''));
-
-    juce::ChildProcess process;
-    if (! process.start (juce::StringArray { "sh", "-c", "exec " + quoted.joinIntoString (" ") + " > "
-                                                         + output.getFile().getFullPathName().quoted ('\'') }))
-        return std::nullopt;
-
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (process.isRunning())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-        {
-            process.kill();
-            return std::nullopt;
-        }
-        dispatchFor (10);
-    }
-
-    return output.getFile().loadFileAsString();
 }
 
 bool waitFor (std::function<bool()> condition, int timeoutMs = 10000)
